@@ -6,7 +6,7 @@
 #   scripts/update-po.sh                      update po/default.pot and po/*.po
 #   scripts/update-po.sh --template-only FILE write a fresh template to FILE only
 #
-# The marked texts: _("...") and N_("...") (src/localisation/Translate.h) and
+# The marked texts: _("...") and N_("...") (src/core/localisation/Translate.h) and
 # the runtime's own gettext functions.
 set -euo pipefail
 cd "$(dirname "$0")/.."

@@ -5,12 +5,12 @@
 #include "BenchRatios.h"
 #include "EditorBenchSupport.h"
 
-#include "catalogue/CatalogueFiles.h"
-#include "editor/Folders.h"
-#include "editor/ImageControl.h"
-#include "editor/LayoutDocument.h"
-#include "editor/MainFormU.h"
-#include "platform/QtPlatform.h"
+#include "core/catalogue/CatalogueFiles.h"
+#include "core/catalogue/Folders.h"
+#include "core/editor/LayoutDocument.h"
+#include "ui/editor/ImageControl.h"
+#include "ui/editor/MainFormU.h"
+#include "ui/platform/QtPlatform.h"
 
 #include <QApplication>
 #include <QDir>

@@ -4,14 +4,14 @@
 #include "BenchRatios.h"
 #include "EditorBenchSupport.h"
 
-#include "catalogue/CatalogueFiles.h"
-#include "editor/CheckListBox.h"
-#include "editor/FieldFilter.h"
-#include "editor/Folders.h"
-#include "editor/FormImage.h"
-#include "editor/ImageControl.h"
-#include "editor/MainFormU.h"
-#include "platform/QtPlatform.h"
+#include "core/catalogue/CatalogueFiles.h"
+#include "core/catalogue/Folders.h"
+#include "core/editor/FieldFilter.h"
+#include "core/editor/FormImage.h"
+#include "ui/editor/CheckListBox.h"
+#include "ui/editor/ImageControl.h"
+#include "ui/editor/MainFormU.h"
+#include "ui/platform/QtPlatform.h"
 
 #include <QApplication>
 #include <QDir>

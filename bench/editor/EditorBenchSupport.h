@@ -2,7 +2,7 @@
 // throw-away profile, file writing, resident memory and a scan-like page.
 #pragma once
 
-#include "platform/QtPlatform.h"
+#include "ui/platform/QtPlatform.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,7 +2,7 @@
 // rectangle out of the picture, one constant-alpha blend, one copy out.
 #include "BenchRatios.h"
 
-#include "editor/MouseCoordsWindow.h"
+#include "ui/editor/MouseCoordsWindow.h"
 
 #include <QApplication>
 #include <QPainter>

@@ -10,13 +10,13 @@
 #include "BenchRatios.h"
 #include "EditorBenchSupport.h"
 
-#include "catalogue/CatalogueFiles.h"
-#include "editor/Folders.h"
-#include "editor/ImageControl.h"
-#include "editor/LayoutDocument.h"
-#include "editor/MainFormU.h"
-#include "editor/TextFile.h"
-#include "platform/QtPlatform.h"
+#include "core/catalogue/CatalogueFiles.h"
+#include "core/catalogue/Folders.h"
+#include "core/editor/LayoutDocument.h"
+#include "core/support/TextFile.h"
+#include "ui/editor/ImageControl.h"
+#include "ui/editor/MainFormU.h"
+#include "ui/platform/QtPlatform.h"
 
 #include <QApplication>
 #include <QDateTime>

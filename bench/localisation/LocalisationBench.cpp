@@ -4,9 +4,9 @@
 // the start-up scan of a program file without markers against reading it once.
 #include "BenchRatios.h"
 
-#include "localisation/FileLocator.h"
-#include "localisation/GnuGettextInstance.h"
-#include "localisation/MoFile.h"
+#include "core/localisation/FileLocator.h"
+#include "core/localisation/GnuGettextInstance.h"
+#include "core/localisation/MoFile.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "common/FakePlatform.h"
 
-#include "platform/FileTime.h"
+#include "core/platform/FileTime.h"
 
 #include <QFileInfo>
 #include <stdexcept>

@@ -1,0 +1,41 @@
+#include "ui/editor/Windows.h"
+
+#include "ui/catalogue/ConfigSelectU.h"
+#include "ui/catalogue/CountryU.h"
+#include "ui/editor/MainFormU.h"
+#include "ui/localisation/LanguageU.h"
+#include "ui/support/DebugU.h"
+#include "ui/support/HelpU.h"
+#include "ui/support/IconU.h"
+#include "ui/support/InfoBox2U.h"
+
+namespace {
+template <class T> void Destroy(T*& window) {
+    delete window;
+    window = nullptr;
+}
+} // namespace
+
+TMainForm* CreateWindows() {
+    auto* mainForm = new TMainForm;
+    DebugForm = new TDebugForm;
+    CountryForm = new TCountryForm;
+    ConfigSelectForm = new TConfigSelectForm;
+    InfoForm2 = new TInfoForm2;
+    ICONForm = new TICONForm; // before the help window, whose toolbar uses its images
+    HelpForm = new THelpForm;
+    // The windows translated at start-up, in their order.
+    SetLanguageWindows({mainForm, CountryForm, HelpForm});
+    return mainForm;
+}
+
+void DestroyWindows(TMainForm* mainForm) {
+    SetLanguageWindows({});
+    delete mainForm;
+    Destroy(ConfigSelectForm);
+    Destroy(CountryForm);
+    Destroy(HelpForm);
+    Destroy(ICONForm);
+    Destroy(InfoForm2);
+    Destroy(DebugForm);
+}
