@@ -1,7 +1,7 @@
 // Any bytes as a form image: refused with a message or read whole, never a
 // crash; a read image shows the same picture on a first load and on a reload. Images over a few
-// megapixels are turned away before decoding to keep the fuzzer's memory small; the size check
-// itself still runs on every input.
+// megapixels or rows are turned away before decoding to keep the fuzzer's memory and time small;
+// the size check itself still runs on every input.
 //
 // Random bytes almost never pass the signature and the header's checksum, so
 // most mutated inputs are mended into a chunk structure first: the signature
@@ -96,8 +96,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     buffer.setData(reinterpret_cast<const char*>(data), qsizetype(size));
     buffer.open(QIODevice::ReadOnly);
     try {
+        // Row count bounded too: a tall thin header (2 x 900,000) costs the
+        // sanitizers over a second in per-row work, while the plain build
+        // refuses it in milliseconds; tall images are in the bad-image tests.
         const QImage img = ReadFormImage(buffer, [](QSize s) {
-            if (qint64(s.width()) * s.height() > 4'000'000)
+            if (qint64(s.width()) * s.height() > 4'000'000 || s.height() > 16'384)
                 throw Exception(QStringLiteral("large"));
         });
         if (img.isNull())
