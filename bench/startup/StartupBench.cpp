@@ -63,7 +63,9 @@ void End(pid_t pid) {
 
 struct Session {
     pid_t Server = -1;
+    pid_t Bus = -1;
     std::string Display;
+    std::string BusAddress;
     ::Display* Connection = nullptr;
     QTemporaryDir Home;
     QTemporaryDir EnglishHome;
@@ -88,6 +90,55 @@ bool StartServer(Session& s) {
         End(s.Server);
     }
     return false;
+}
+
+// Every desktop session has a session bus, and Qt's accessibility layer
+// connects to it as the first widget asks whether accessibility is on. Without
+// one, D-Bus tries to launch one for the X display, and the program that asks
+// before its window shows (the designer, whose windows are built with their
+// texts) would pay for that while the bare one only pays after it is timed.
+// So one bus, started here, serves both programs alike, as a desktop's would.
+bool StartBus(Session& s) {
+    int out[2];
+    if (pipe(out) != 0)
+        return false;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    const std::string display = "DISPLAY=" + s.Display;
+    char* argv[] = {const_cast<char*>("/usr/bin/dbus-daemon"), const_cast<char*>("--session"),
+                    const_cast<char*>("--nofork"), const_cast<char*>("--print-address=1"), nullptr};
+    char* env[] = {const_cast<char*>("PATH=/usr/bin:/bin"), const_cast<char*>(display.c_str()),
+                   nullptr};
+    if (posix_spawn(&s.Bus, argv[0], &actions, nullptr, argv, env) != 0)
+        s.Bus = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    close(out[1]);
+    // The address is the first line the bus prints, once it listens.
+    std::string address;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (s.Bus > 0 && std::chrono::steady_clock::now() < end) {
+        fd_set set;
+        FD_ZERO(&set);
+        FD_SET(out[0], &set);
+        timeval tv{0, 100000};
+        if (select(out[0] + 1, &set, nullptr, nullptr, &tv) <= 0)
+            continue;
+        char c = 0;
+        if (read(out[0], &c, 1) != 1 || c == '\n')
+            break;
+        address += c;
+    }
+    close(out[0]);
+    if (address.empty()) {
+        End(s.Bus);
+        s.Bus = -1;
+        return false;
+    }
+    s.BusAddress = address;
+    return true;
 }
 
 // A demo profile in Home with Language set to Code in the companion's settings.
@@ -118,7 +169,8 @@ std::vector<std::string> Environment(const Session& s, const QString& home) {
             "XDG_RUNTIME_DIR=" + home.toStdString() + "/run",
             "PATH=/usr/bin:/bin",
             "HOME=" + home.toStdString(),
-            "XDG_CONFIG_HOME=" + home.toStdString() + "/.config"};
+            "XDG_CONFIG_HOME=" + home.toStdString() + "/.config",
+            "DBUS_SESSION_BUS_ADDRESS=" + s.BusAddress};
 }
 
 bool SeedProfiles(Session& s) {
@@ -222,14 +274,16 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&count, args.data());
     Session session;
     S = &session;
-    if (!StartServer(session) || !SeedProfiles(session)) {
-        std::fprintf(stderr, "cannot start Xvfb or seed the profile\n");
+    if (!StartServer(session) || !StartBus(session) || !SeedProfiles(session)) {
+        std::fprintf(stderr, "cannot start Xvfb, the session bus or seed the profile\n");
+        End(session.Bus);
         End(session.Server);
         return 1;
     }
     StartReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     XCloseDisplay(session.Connection);
+    End(session.Bus);
     End(session.Server);
 
     const auto bare = reporter.Median.find("BM_BareQtWindowStart");
