@@ -233,21 +233,23 @@ void BM_DesignerStartEnglish(benchmark::State& state) {
 }
 
 // Repetitions of the two are interleaved (see main), so that both see the
-// same load of the machine.
+// same load of the machine. One start per repetition and many repetitions:
+// on a shared machine the load changes within a second, and a block of
+// starts of one program would meet a burst the other never sees.
 BENCHMARK(BM_BareQtWindowStart)
     ->UseManualTime()
-    ->Iterations(5)
-    ->Repetitions(4)
+    ->Iterations(1)
+    ->Repetitions(15)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DesignerStartGerman)
     ->UseManualTime()
-    ->Iterations(5)
-    ->Repetitions(4)
+    ->Iterations(1)
+    ->Repetitions(15)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DesignerStartEnglish)
     ->UseManualTime()
-    ->Iterations(5)
-    ->Repetitions(4)
+    ->Iterations(1)
+    ->Repetitions(15)
     ->Unit(benchmark::kMillisecond);
 
 // Whole processes: wall time until the window shows, not the CPU time of
