@@ -11,7 +11,9 @@
 #include <QTemporaryDir>
 
 #include <X11/Xlib.h>
+#include <cerrno>
 #include <chrono>
+#include <climits>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -61,6 +63,39 @@ void End(pid_t pid) {
     waitpid(pid, &status, 0);
 }
 
+// Ends a server that leaves files behind (the X server's lock and socket, the
+// bus's socket): asked to stop, it removes them; killed, it would not, and
+// every later run would find one display fewer.
+void Stop(pid_t pid) {
+    if (pid <= 0)
+        return;
+    kill(pid, SIGTERM);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    int status = 0;
+    while (std::chrono::steady_clock::now() < end) {
+        if (waitpid(pid, &status, WNOHANG) == pid)
+            return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    End(pid);
+}
+
+// Whether display n is taken: its lock file names a running process. A lock
+// left by a server that was killed names none; the X server replaces such a
+// lock and its socket itself.
+bool DisplayTaken(int n) {
+    QFile lock(QStringLiteral("/tmp/.X%1-lock").arg(n));
+    if (!lock.exists())
+        return QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n));
+    if (!lock.open(QIODevice::ReadOnly))
+        return true;
+    bool ok = false;
+    const qint64 pid = lock.read(32).trimmed().toLongLong(&ok);
+    if (!ok || pid <= 0 || pid > INT_MAX)
+        return true; // not a lock we can judge: leave the display alone
+    return kill(pid_t(pid), 0) == 0 || errno != ESRCH;
+}
+
 struct Session {
     pid_t Server = -1;
     pid_t Bus = -1;
@@ -75,8 +110,7 @@ Session* S = nullptr;
 
 bool StartServer(Session& s) {
     for (int n = 140; n < 200; ++n) {
-        if (QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)) ||
-            QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(n)))
+        if (DisplayTaken(n))
             continue;
         s.Display = QStringLiteral(":%1").arg(n).toStdString();
         s.Server = Spawn(
@@ -87,7 +121,7 @@ bool StartServer(Session& s) {
         }
         if (s.Connection)
             return true;
-        End(s.Server);
+        Stop(s.Server);
     }
     return false;
 }
@@ -133,7 +167,7 @@ bool StartBus(Session& s) {
     }
     close(out[0]);
     if (address.empty()) {
-        End(s.Bus);
+        Stop(s.Bus);
         s.Bus = -1;
         return false;
     }
@@ -278,15 +312,15 @@ int main(int argc, char** argv) {
     S = &session;
     if (!StartServer(session) || !StartBus(session) || !SeedProfiles(session)) {
         std::fprintf(stderr, "cannot start Xvfb, the session bus or seed the profile\n");
-        End(session.Bus);
-        End(session.Server);
+        Stop(session.Bus);
+        Stop(session.Server);
         return 1;
     }
     StartReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     XCloseDisplay(session.Connection);
-    End(session.Bus);
-    End(session.Server);
+    Stop(session.Bus);
+    Stop(session.Server);
 
     const auto bare = reporter.Median.find("BM_BareQtWindowStart");
     const auto designer = reporter.Median.find("BM_DesignerStartGerman");
