@@ -1,6 +1,8 @@
 // Start-up of the designer with German on, against the start of a bare Qt
 // window program: whole processes in a private X server, each timed from its
 // start until its first window is mapped, run side by side in one run.
+#include "BenchRatios.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QByteArray>
@@ -314,7 +316,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "cannot start Xvfb, the session bus or seed the profile\n");
         Stop(session.Bus);
         Stop(session.Server);
-        return 1;
+        return NotMeasured;
     }
     StartReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
@@ -327,7 +329,7 @@ int main(int argc, char** argv) {
     std::printf("\n");
     if (bare == reporter.Median.end() || designer == reporter.Median.end() || bare->second <= 0) {
         std::printf("designer start-up in German vs a bare Qt window: not measured\n");
-        return 1;
+        return NotMeasured;
     }
     const auto english = reporter.Median.find("BM_DesignerStartEnglish");
     if (english != reporter.Median.end() && english->second > 0)
@@ -339,5 +341,5 @@ int main(int argc, char** argv) {
     std::printf("designer start-up in German (until its window shows) vs a bare Qt window "
                 "program: ratio %.2f (target <= %.2f): %s\n",
                 ratio, MaxRatio, ok ? "meets the target" : "DOES NOT meet the target");
-    return ok ? 0 : 1;
+    return ok ? TargetsMet : TargetMissed;
 }
