@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 
 #include <X11/Xlib.h>
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <climits>
@@ -20,7 +21,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
-#include <map>
 #include <spawn.h>
 #include <string>
 #include <sys/select.h>
@@ -238,78 +238,81 @@ bool WaitForWindow(::Display* d) {
     return false;
 }
 
-void StartUntilWindow(benchmark::State& state, const char* program,
-                      const std::vector<std::string>& env) {
+// Starts program and waits for its window: the seconds until it showed, or a
+// negative number when it did not show.
+double StartOnce(const char* program, const std::vector<std::string>& env) {
     ::Display* d = S->Connection;
-    XSelectInput(d, DefaultRootWindow(d), SubstructureNotifyMask);
+    XSync(d, True); // nothing left over from the start before
+    const auto start = std::chrono::steady_clock::now();
+    const pid_t pid = Spawn({program}, env);
+    const bool shown = pid > 0 && WaitForWindow(d);
+    const auto stop = std::chrono::steady_clock::now();
+    End(pid);
+    return shown ? std::chrono::duration<double>(stop - start).count() : -1.0;
+}
+
+enum Program { Bare, German, English, ProgramCount };
+const char* const ProgramNames[ProgramCount] = {"bare Qt window", "designer in German",
+                                                "designer in English (for information)"};
+// The seconds of every start, per program, in round order.
+std::vector<double> Starts[ProgramCount];
+
+double Median(std::vector<double> v) {
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+// The median over the rounds of a's start time divided by b's.
+double MedianRatio(Program a, Program b) {
+    std::vector<double> ratios;
+    for (size_t i = 0; i < Starts[a].size() && i < Starts[b].size(); ++i)
+        ratios.push_back(Starts[a][i] / Starts[b][i]);
+    return Median(ratios);
+}
+
+// One round starts each program once, one right after the other, so that the
+// starts compared meet the same load: on a shared machine the load changes
+// within a second, and blocks of starts of one program would meet bursts the
+// other never sees. The order turns with every round, so that no program is
+// always the first after a pause or the last after the others.
+void BM_StartRound(benchmark::State& state) {
+    XSelectInput(S->Connection, DefaultRootWindow(S->Connection), SubstructureNotifyMask);
+    const char* const programs[ProgramCount] = {KFD_BARE_WINDOW, KFD_DESIGNER, KFD_DESIGNER};
+    const std::vector<std::string>* const envs[ProgramCount] = {&S->BareEnv, &S->DesignerEnv,
+                                                                &S->EnglishEnv};
+    for (auto& v : Starts)
+        v.clear();
+    int round = 0;
     for (auto _ : state) {
-        XSync(d, True); // nothing left over from the run before
-        const auto start = std::chrono::steady_clock::now();
-        const pid_t pid = Spawn({program}, env);
-        const bool shown = pid > 0 && WaitForWindow(d);
-        const auto stop = std::chrono::steady_clock::now();
-        End(pid);
-        if (!shown) {
-            state.SkipWithError("the window did not show");
-            break;
+        double seconds[ProgramCount];
+        double total = 0;
+        for (int k = 0; k < ProgramCount; ++k) {
+            const int p = (round + k) % ProgramCount;
+            seconds[p] = StartOnce(programs[p], *envs[p]);
+            if (seconds[p] < 0) {
+                state.SkipWithError("a window did not show");
+                for (auto& v : Starts)
+                    v.clear();
+                return;
+            }
+            total += seconds[p];
         }
-        state.SetIterationTime(std::chrono::duration<double>(stop - start).count());
+        for (int p = 0; p < ProgramCount; ++p)
+            Starts[p].push_back(seconds[p]);
+        state.SetIterationTime(total);
+        ++round;
     }
 }
 
-void BM_BareQtWindowStart(benchmark::State& state) {
-    StartUntilWindow(state, KFD_BARE_WINDOW, S->BareEnv);
-}
-void BM_DesignerStartGerman(benchmark::State& state) {
-    StartUntilWindow(state, KFD_DESIGNER, S->DesignerEnv);
-}
-// For information: what German adds to the designer's own start.
-void BM_DesignerStartEnglish(benchmark::State& state) {
-    StartUntilWindow(state, KFD_DESIGNER, S->EnglishEnv);
-}
-
-// Repetitions of the two are interleaved (see main), so that both see the
-// same load of the machine. One start per repetition and many repetitions:
-// on a shared machine the load changes within a second, and a block of
-// starts of one program would meet a burst the other never sees.
-BENCHMARK(BM_BareQtWindowStart)
-    ->UseManualTime()
-    ->Iterations(1)
-    ->Repetitions(15)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DesignerStartGerman)
-    ->UseManualTime()
-    ->Iterations(1)
-    ->Repetitions(15)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DesignerStartEnglish)
-    ->UseManualTime()
-    ->Iterations(1)
-    ->Repetitions(15)
-    ->Unit(benchmark::kMillisecond);
-
-// Whole processes: wall time until the window shows, not the CPU time of
-// this program. The median of the repetitions of each.
-class StartReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& r : runs)
-            if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median" &&
-                !r.error_occurred)
-                Median[r.run_name.function_name] = r.GetAdjustedRealTime();
-    }
-    std::map<std::string, double> Median;
-};
+BENCHMARK(BM_StartRound)->UseManualTime()->Iterations(15)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
 int main(int argc, char** argv) {
-    std::vector<char*> args(argv, argv + argc);
-    char interleave[] = "--benchmark_enable_random_interleaving=true";
-    args.insert(args.begin() + 1, interleave);
-    int count = int(args.size());
-    benchmark::Initialize(&count, args.data());
+    benchmark::Initialize(&argc, argv);
     Session session;
     S = &session;
     if (!StartServer(session) || !StartBus(session) || !SeedProfiles(session)) {
@@ -318,28 +321,26 @@ int main(int argc, char** argv) {
         Stop(session.Server);
         return NotMeasured;
     }
-    StartReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::RunSpecifiedBenchmarks();
     XCloseDisplay(session.Connection);
     Stop(session.Bus);
     Stop(session.Server);
 
-    const auto bare = reporter.Median.find("BM_BareQtWindowStart");
-    const auto designer = reporter.Median.find("BM_DesignerStartGerman");
     std::printf("\n");
-    if (bare == reporter.Median.end() || designer == reporter.Median.end() || bare->second <= 0) {
+    if (Starts[Bare].empty() || Starts[German].empty()) {
         std::printf("designer start-up in German vs a bare Qt window: not measured\n");
         return NotMeasured;
     }
-    const auto english = reporter.Median.find("BM_DesignerStartEnglish");
-    if (english != reporter.Median.end() && english->second > 0)
-        std::printf("designer start-up in German vs in English: ratio %.2f (for information, no "
-                    "target)\n",
-                    designer->second / english->second);
-    const double ratio = designer->second / bare->second;
+    for (int p = 0; p < ProgramCount; ++p)
+        std::printf("%s: median start %.1f ms over %zu rounds\n", ProgramNames[p],
+                    Median(Starts[p]) * 1000, Starts[p].size());
+    std::printf("designer start-up in German vs in English: ratio %.2f (for information, no "
+                "target)\n",
+                MedianRatio(German, English));
+    const double ratio = MedianRatio(German, Bare);
     const bool ok = ratio <= MaxRatio;
     std::printf("designer start-up in German (until its window shows) vs a bare Qt window "
-                "program: ratio %.2f (target <= %.2f): %s\n",
+                "program: ratio %.2f (target <= %.2f; the median of the rounds' ratios): %s\n",
                 ratio, MaxRatio, ok ? "meets the target" : "DOES NOT meet the target");
     return ok ? TargetsMet : TargetMissed;
 }
