@@ -97,6 +97,21 @@ bool ParseIniInteger(const QString& text, int& out) {
     return true;
 }
 
+// Whether path is a regular file holding exactly bytes. Anything that cannot
+// be read, or is not a plain file (a pipe could block the reader), counts as
+// different, so that the writer runs and reports what is wrong.
+bool FileHolds(const QString& path, const QByteArray& bytes) {
+    if (path.isEmpty() || !QFileInfo(path).isFile())
+        return false;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() != bytes.size())
+        return false;
+    // One byte more than expected shows a file that grew since its size was
+    // taken.
+    const QByteArray now = file.read(bytes.size() + 1);
+    return file.error() == QFileDevice::NoError && now == bytes;
+}
+
 } // namespace
 
 QString IniTrim(const QString& text) {
@@ -281,6 +296,9 @@ QByteArray TIniDocument::EncodedText(TextEncoding* used) const {
 void TIniDocument::UpdateFile() {
     TextEncoding used = FEncoding;
     const QByteArray bytes = EncodedText(&used);
-    WriteFileSafely(FFileName, bytes);
+    // Every start saves both catalogues; rewriting and syncing a file that
+    // already holds these very bytes would only cost time and its file time.
+    if (!FileHolds(FFileName, bytes))
+        WriteFileSafely(FFileName, bytes);
     FEncoding = used;
 }

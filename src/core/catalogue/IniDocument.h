@@ -72,7 +72,8 @@ public:
     // UTF-16 little-endian when not even UTF-8 can, for unpaired surrogates).
     QByteArray EncodedText(TextEncoding* used = nullptr) const;
     // Writes the file safely (a failure leaves the previous file whole) and
-    // remembers the encoding used. Raises Exception on failure.
+    // remembers the encoding used. Raises Exception on failure. A file that
+    // already holds exactly these bytes is left as it is, file time included.
     void UpdateFile();
 
     // Parses text as file content, replacing the sections.

@@ -4,7 +4,10 @@
 
 #include <QDir>
 #include <climits>
+#include <fcntl.h>
+#include <functional>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 inline void PrintTo(const QString& s, std::ostream* os) {
     *os << '"' << s.toStdString() << '"';
@@ -254,6 +257,72 @@ TEST_F(IniFile, UnusualWritesReadBackAsStored) {
         EXPECT_EQ(back.ReadString(c.readSection, c.readKey, "missing"), c.readValue)
             << c.section.toStdString() << "/" << c.key.toStdString();
         EXPECT_EQ(back.Sections(), doc.Sections());
+    }
+}
+
+// A document whose text is what its file already holds leaves the file alone
+// (same inode, same file time); any difference in the bytes, also one made by
+// someone else after reading, writes the file as before.
+TEST_F(IniFile, UpdateFileWritesOnlyWhenTheBytesDiffer) {
+    const QByteArray canonical = "[S]\r\nk=v\r\n\r\n";
+    using Action = std::function<void(TIniDocument&)>;
+    const Action nothing = [](TIniDocument&) {};
+    struct Case {
+        const char* name;
+        QByteArray file;
+        Action change;
+        bool written;
+        QByteArray after;
+    } cases[] = {
+        {"unchanged", canonical, nothing, false, canonical},
+        {"the same value written again", canonical,
+         [](TIniDocument& d) { d.WriteString(" s ", "k", " v "); }, false, canonical},
+        {"UTF-16 unchanged", EncodeText(QString::fromLatin1(canonical), TextEncoding::Utf16LE),
+         nothing, false, EncodeText(QString::fromLatin1(canonical), TextEncoding::Utf16LE)},
+        {"a value changed", canonical, [](TIniDocument& d) { d.WriteString("S", "k", "w"); }, true,
+         "[S]\r\nk=w\r\n\r\n"},
+        {"a key added", canonical, [](TIniDocument& d) { d.WriteString("S", "n", "1"); }, true,
+         "[S]\r\nk=v\r\nn=1\r\n\r\n"},
+        {"other line ends", "[S]\nk=v\n", nothing, true, canonical},
+        {"a comment the document drops", "; c\r\n[S]\r\nk=v\r\n\r\n", nothing, true, canonical},
+        {"UTF-8 with mark unchanged", "\xEF\xBB\xBF" + canonical, nothing, false,
+         "\xEF\xBB\xBF" + canonical},
+        {"changed on disk after reading, same size", canonical,
+         [this](TIniDocument&) { P.Write(Path(), "[S]\r\nk=x\r\n\r\n"); }, true, canonical},
+        {"grown on disk after reading", canonical,
+         [this, canonical](TIniDocument&) { P.Write(Path(), canonical + "x"); }, true, canonical},
+        {"emptied on disk after reading", canonical, [this](TIniDocument&) { P.Write(Path(), ""); },
+         true, canonical},
+        {"removed after reading", canonical, [this](TIniDocument&) { QFile::remove(Path()); }, true,
+         canonical},
+    };
+    for (const Case& c : cases) {
+        QFile::remove(Path());
+        TIniDocument doc = Load(c.file);
+        // An old file time, so that any write in place would show as well.
+        const timespec old[2] = {{1000000000, 0}, {1000000000, 0}};
+        ASSERT_EQ(utimensat(AT_FDCWD, Path().toLocal8Bit().constData(), old, 0), 0) << c.name;
+        struct stat before {};
+        ASSERT_EQ(stat(Path().toLocal8Bit().constData(), &before), 0) << c.name;
+        c.change(doc);
+        const bool stillThere = QFile::exists(Path());
+        struct stat now {};
+        if (stillThere) {
+            ASSERT_EQ(stat(Path().toLocal8Bit().constData(), &now), 0) << c.name;
+        }
+
+        ASSERT_NO_THROW(doc.UpdateFile()) << c.name;
+        struct stat after {};
+        ASSERT_EQ(stat(Path().toLocal8Bit().constData(), &after), 0) << c.name;
+        EXPECT_EQ(P.Read(Path()), c.after) << c.name;
+        const bool replaced = !stillThere || after.st_ino != now.st_ino ||
+                              after.st_mtim.tv_sec != now.st_mtim.tv_sec ||
+                              after.st_mtim.tv_nsec != now.st_mtim.tv_nsec;
+        EXPECT_EQ(replaced, c.written) << c.name;
+        if (!c.written) {
+            EXPECT_EQ(after.st_ino, before.st_ino) << c.name;
+            EXPECT_EQ(after.st_mtim.tv_sec, old[1].tv_sec) << c.name;
+        }
     }
 }
 
