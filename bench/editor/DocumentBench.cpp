@@ -5,8 +5,7 @@
 #include "BenchRatios.h"
 #include "EditorBenchSupport.h"
 
-#include "core/catalogue/CatalogueFiles.h"
-#include "core/catalogue/Folders.h"
+#include "core/catalogue/Session.h"
 #include "core/editor/LayoutDocument.h"
 #include "ui/editor/ImageControl.h"
 #include "ui/editor/MainFormU.h"
@@ -54,6 +53,7 @@ QImage RgbScan() {
 struct Editor {
     QTemporaryDir Dir;
     BenchPlatform Platform;
+    Session Run;
     std::unique_ptr<TMainForm> Main;
     QString Png;
 
@@ -79,10 +79,10 @@ struct Editor {
         if (!RgbScan().save(Png, "PNG", 80))
             qFatal("cannot write the form image");
 
-        Main = std::make_unique<TMainForm>();
+        Main = std::make_unique<TMainForm>(Run);
         Main->show();
         QApplication::processEvents();
-        CurrentCountry = "Bench";
+        Run.CurrentCountry = "Bench";
         Main->ImageFilename = Png;
         Main->AliasName = "Scan";
     }

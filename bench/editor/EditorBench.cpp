@@ -4,8 +4,7 @@
 #include "BenchRatios.h"
 #include "EditorBenchSupport.h"
 
-#include "core/catalogue/CatalogueFiles.h"
-#include "core/catalogue/Folders.h"
+#include "core/catalogue/Session.h"
 #include "core/editor/FieldFilter.h"
 #include "core/editor/FormImage.h"
 #include "ui/editor/CheckListBox.h"
@@ -43,6 +42,7 @@ QImage ScanLikeForm() {
 struct Editor {
     QTemporaryDir Dir;
     BenchPlatform Platform;
+    Session Run;
     std::unique_ptr<TMainForm> Main;
     QString Png, Png2;
     QStringList Master10k;
@@ -76,10 +76,10 @@ struct Editor {
         if (!scan.copy(0, 0, scan.width() - 1, scan.height()).save(Png2, "PNG"))
             qFatal("cannot write the form image");
 
-        Main = std::make_unique<TMainForm>();
+        Main = std::make_unique<TMainForm>(Run);
         Main->show();
         QApplication::processEvents();
-        CurrentCountry = "Bench";
+        Run.CurrentCountry = "Bench";
         Main->ImageFilename = Png;
         Main->AliasName = "Scan";
 

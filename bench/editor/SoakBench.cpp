@@ -10,8 +10,7 @@
 #include "BenchRatios.h"
 #include "EditorBenchSupport.h"
 
-#include "core/catalogue/CatalogueFiles.h"
-#include "core/catalogue/Folders.h"
+#include "core/catalogue/Session.h"
 #include "core/editor/LayoutDocument.h"
 #include "core/support/TextFile.h"
 #include "ui/editor/ImageControl.h"
@@ -50,6 +49,7 @@ int Rounds() {
 struct Soak {
     QTemporaryDir Dir;
     BenchPlatform Platform;
+    Session Run;
     std::unique_ptr<TMainForm> Main;
     QString Cfg;
     double Warm = -1, Highest = -1, Last = -1;
@@ -73,10 +73,10 @@ struct Soak {
             qFatal("cannot write the form image");
         Cfg = forms + "Soak/Scan.cfg";
 
-        Main = std::make_unique<TMainForm>();
+        Main = std::make_unique<TMainForm>(Run);
         Main->show();
         QApplication::processEvents();
-        CurrentCountry = "Soak";
+        Run.CurrentCountry = "Soak";
         Main->ImageFilename = png;
         Main->AliasName = "Scan";
         Main->LoadFiles();

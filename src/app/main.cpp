@@ -1,5 +1,6 @@
 // The designer's entry: one instance per user, the windows created once in a
 // fixed order, the localisation runtime around everything.
+#include "core/catalogue/Session.h"
 #include "core/localisation/GNUGetTextU.h"
 #include "core/localisation/ResourceStrings.h"
 #include "ui/editor/MainFormU.h"
@@ -33,7 +34,9 @@ int main(int argc, char** argv) {
     // later switches the hint timings on.
     InstallDesignerStyle();
 
-    TMainForm* mainForm = CreateWindows();
+    // The run's folders, settings and catalogue, for every window.
+    Session session;
+    TMainForm* mainForm = CreateWindows(session);
     platform.SetOwnerWindow(mainForm);
     if (QScreen* s = QGuiApplication::primaryScreen())
         mainForm->move(s->availableGeometry().center() - mainForm->rect().center());

@@ -2,13 +2,13 @@
 
 #include "common/FakePlatform.h"
 #include "common/TempProfile.h"
-#include "core/catalogue/CatalogueFiles.h"
-#include "core/catalogue/Folders.h"
+#include "core/catalogue/Session.h"
 #include "core/support/DebugLog.h"
 #include "core/support/Termination.h"
 
 #include <QStringList>
 #include <gtest/gtest.h>
+#include <memory>
 #include <ostream>
 #include <utility>
 #include <vector>
@@ -17,43 +17,31 @@ inline void PrintTo(const QString& s, std::ostream* os) {
     *os << '"' << s.toStdString() << '"';
 }
 
-// Every process-wide value of the catalogue back to its start-up state.
-inline void ResetCatalogueState() {
-    FormFontSize = 0;
-    CurrentCountry.clear();
-    CurrentLanguage.clear();
-    CountryList.clear();
-    HostIniPath.clear();
-    KestrovaAliasIniPath.clear();
-    CustomAliasIniPath.clear();
-    HostIniFile.reset();
-    KestrovaAliasIni.reset();
-    CustomAliasIni.reset();
-    FormCatalogue = std::make_unique<TDralFormList>();
-    ResetTerminationRequest();
-}
-
-// A temporary profile whose folders are the program's folders, with the log
+// A temporary profile whose folders are a session's folders, with the log
 // inside it and a scripted platform.
 class CatalogueProfile : public ::testing::Test {
 protected:
     TempProfile P;
     ScopedFakePlatform Platform;
     FakePlatform& Fake = Platform.Fake;
+    std::unique_ptr<Session> S;
 
     void SetUp() override {
-        FormsFolder = P.Forms();
-        HelpFolder = P.Forms() + "Help/";
-        HostDataFolder = P.HostData();
         DebugLogFilename = LogPath();
-        ResetCatalogueState();
+        NewSession();
     }
     void TearDown() override {
-        ResetCatalogueState();
+        S.reset();
+        ResetTerminationRequest();
         DebugLogFilename.clear();
-        FormsFolder.clear();
-        HelpFolder.clear();
-        HostDataFolder.clear();
+    }
+    // A new run's session on the same profile, as a new process would have.
+    void NewSession() {
+        S = std::make_unique<Session>();
+        S->FormsFolder = P.Forms();
+        S->HelpFolder = P.Forms() + "Help/";
+        S->HostDataFolder = P.HostData();
+        ResetTerminationRequest();
     }
 
     QString LogPath() const { return P.Forms() + "FormDesigner-debug.txt"; }
@@ -72,10 +60,11 @@ protected:
     void ClearLog() const { QFile::remove(LogPath()); }
 
     // The records of FormCatalogue as (key, file name) pairs.
-    static std::vector<std::pair<QString, QString>> Records() {
+    std::vector<std::pair<QString, QString>> Records() const {
         std::vector<std::pair<QString, QString>> out;
-        for (int i = 0; i < Catalogue().Count(); ++i)
-            out.emplace_back(Catalogue().GetRecord(i)->KeyName, Catalogue().GetRecord(i)->FileName);
+        const TDralFormList& list = S->FormCatalogue;
+        for (int i = 0; i < list.Count(); ++i)
+            out.emplace_back(list.GetRecord(i)->KeyName, list.GetRecord(i)->FileName);
         return out;
     }
 };

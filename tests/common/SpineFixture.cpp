@@ -1,7 +1,5 @@
 #include "common/SpineFixture.h"
 
-#include "core/catalogue/CatalogueFiles.h"
-#include "core/catalogue/Folders.h"
 #include "core/support/DebugLog.h"
 #include "core/support/Termination.h"
 #include "core/support/TextFile.h"
@@ -41,15 +39,7 @@ SpineFixture::SpineFixture(bool seedDemo) {
     Platform.Fake.Documents = Profile.Documents();
     Platform.Fake.AppData = Profile.Config();
     ResetTerminationRequest();
-    CurrentCountry.clear();
-    CurrentLanguage.clear();
-    CountryList.clear();
-    FormFontSize = 0;
-    HostIniFile.reset();
-    KestrovaAliasIni.reset();
-    CustomAliasIni.reset();
-    FormCatalogue.reset();
-    Main = CreateWindows();
+    Main = CreateWindows(S);
     CountryDialog = std::make_unique<DialogScript>(CountryForm);
     SelectionDialog = std::make_unique<DialogScript>(ConfigSelectForm);
 }
@@ -67,7 +57,7 @@ void SpineFixture::Show() {
 }
 
 QStringList SpineFixture::LogLines() const {
-    QFile f(FormsFolder + "FormDesigner-debug.txt");
+    QFile f(S.FormsFolder + "FormDesigner-debug.txt");
     if (!f.open(QIODevice::ReadOnly))
         return {};
     return SplitLines(QString::fromUtf8(f.readAll()));

@@ -2,6 +2,7 @@
 
 #include "common/FakePlatform.h"
 #include "common/TempProfile.h"
+#include "core/catalogue/Session.h"
 
 #include <QObject>
 #include <QStringList>
@@ -41,6 +42,8 @@ public:
 
     TempProfile Profile;
     ScopedFakePlatform Platform;
+    // The run's session; it outlives the windows that hold it.
+    Session S;
     TMainForm* Main = nullptr;
     std::unique_ptr<DialogScript> CountryDialog;
     std::unique_ptr<DialogScript> SelectionDialog;

@@ -1,8 +1,6 @@
 #include "core/catalogue/CustomKeys.h"
 
 #include "core/editor/LayoutFile.h"
-#include "core/localisation/Translate.h"
-#include "core/platform/Platform.h"
 #include "core/support/DebugLog.h"
 
 #include <limits>
@@ -26,9 +24,6 @@ CustomKeyProposal ProposeCustomKey(const TDralFormList& catalogue) {
             out.Result = CustomKeyProposal::DecodingFailed;
             DebugLog(QStringLiteral("ConfigSelectForm.NewBtnClick: Failed decoding Custom number"),
                      0);
-            CurrentPlatform().Beep(BeepStop);
-            ErrorBox(_("An ERROR occured saving the Custom Form.") + QStringLiteral("\r\n") +
-                     _("Please contact Kestrova Limited with a copy of the Debug file.."));
         }
         return out;
     }

@@ -14,7 +14,7 @@ struct CustomKeyProposal {
 
 // Looks at the last record (in catalogue order) whose key starts with
 // "customform-" (A to Z folded) and reads up to three digits after it. A
-// failed reading is logged, beeped and reported in an error box.
+// failed reading is logged; the caller tells the user.
 CustomKeyProposal ProposeCustomKey(const TDralFormList& catalogue);
 
 // Whether a typed key can stand in an INI section and read back as itself.

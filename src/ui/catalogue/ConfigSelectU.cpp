@@ -1,8 +1,6 @@
 #include "ui/catalogue/ConfigSelectU.h"
 
-#include "core/catalogue/CatalogueFiles.h"
-#include "core/catalogue/CustomKeys.h"
-#include "core/catalogue/Folders.h"
+#include "core/catalogue/Session.h"
 #include "core/localisation/Translate.h"
 #include "core/localisation/TranslatedLines.h"
 #include "core/platform/Platform.h"
@@ -32,7 +30,8 @@ void ShowSavedNotice(const QString& fileName, const QString& keyName) {
 
 } // namespace
 
-TConfigSelectForm::TConfigSelectForm(QWidget* parent) : QDialog(parent, Qt::Tool) {
+TConfigSelectForm::TConfigSelectForm(Session& session, QWidget* parent)
+    : QDialog(parent, Qt::Tool), FSession(session) {
     setObjectName(QStringLiteral("ConfigSelectForm"));
     setWindowTitle(QStringLiteral(N_("Select Config")));
     setModal(true);
@@ -65,11 +64,6 @@ TConfigSelectForm::TConfigSelectForm(QWidget* parent) : QDialog(parent, Qt::Tool
     connect(NewBtn, &QPushButton::clicked, this, Guarded([this](bool) { NewBtnClick(); }));
 }
 
-// The catalogue's records go with the dialog at shut-down.
-TConfigSelectForm::~TConfigSelectForm() {
-    FormCatalogue.reset();
-}
-
 void TConfigSelectForm::resizeEvent(QResizeEvent* event) {
     QDialog::resizeEvent(event);
     CheckListBox1->setGeometry(0, 0, width(), 311); // stays on top, follows the width
@@ -82,7 +76,7 @@ void TConfigSelectForm::showEvent(QShowEvent* event) {
 }
 
 void TConfigSelectForm::FormShow() {
-    if (!QFile::exists(FormsFolder + QStringLiteral("KestrovaFormAliases.ini"))) {
+    if (!QFile::exists(FSession.FormsFolder + QStringLiteral("KestrovaFormAliases.ini"))) {
         CurrentPlatform().Beep(BeepStop);
         ErrorBox(_("The Kestrova Forms package is not installed on this PC.") +
                  QStringLiteral("\r\n") +
@@ -99,12 +93,12 @@ void TConfigSelectForm::FormShow() {
     SaveBtn->setEnabled(false);
     SaveBtn->setToolTip(_("Save the Form under one of the above existing Keys"));
 
-    LoadCustomAliasInifile(ShowCountryDialog);
+    FSession.LoadCustomAliasInifile(ShowCountryDialog);
 
     FFilling = true;
     CheckListBox1->clear();
-    for (int i = 0; i < FormCatalogue->Count(); ++i) {
-        const TDralForm* r = FormCatalogue->GetRecord(i);
+    for (int i = 0; i < FSession.FormCatalogue.Count(); ++i) {
+        const TDralForm* r = FSession.FormCatalogue.GetRecord(i);
         auto* item = new QListWidgetItem(r->KeyName + u'=' + r->FileName, CheckListBox1);
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(Qt::Unchecked);
@@ -113,13 +107,23 @@ void TConfigSelectForm::FormShow() {
     CheckListBox1->clearSelection();
     FFilling = false;
 
-    const CustomKeyProposal p = ProposeCustomKey(*FormCatalogue);
+    const CustomKeyProposal p = ProposeKey();
     if (p.Result == CustomKeyProposal::Proposal)
         KeyEdit->setText(p.Key);
     else if (p.Result == CustomKeyProposal::NoPrefixedKey)
         KeyEdit->clear();
     KeyEdit->setEnabled(true);
     NewBtn->setEnabled(true);
+}
+
+CustomKeyProposal TConfigSelectForm::ProposeKey() {
+    const CustomKeyProposal p = FSession.ProposeCustomKey();
+    if (p.Result == CustomKeyProposal::DecodingFailed) {
+        CurrentPlatform().Beep(BeepStop);
+        ErrorBox(_("An ERROR occured saving the Custom Form.") + QStringLiteral("\r\n") +
+                 _("Please contact Kestrova Limited with a copy of the Debug file.."));
+    }
+    return p;
 }
 
 void TConfigSelectForm::CheckListBox1ClickCheck(QListWidgetItem* toggled) {
@@ -149,10 +153,10 @@ bool TConfigSelectForm::ConfirmOverwrite() {
 }
 
 void TConfigSelectForm::SaveAssignment(const QString& key) {
-    FormCatalogue->Add(key, FAliasFilename);
+    FSession.FormCatalogue.Add(key, FAliasFilename);
     // A refused or failed write is logged; the catalogue keeps the assignment
     // and the dialog completes.
-    SaveCustomAssignment(key, FAliasFilename);
+    FSession.SaveCustomAssignment(key, FAliasFilename);
     accept();
     ShowSavedNotice(FAliasFilename, key);
 }
@@ -176,7 +180,7 @@ void TConfigSelectForm::SaveBtnClick() {
 }
 
 void TConfigSelectForm::NewBtnClick() {
-    if (FormCatalogue->GetForm(FAliasFilename)) {
+    if (FSession.FormCatalogue.GetForm(FAliasFilename)) {
         DebugLog(QStringLiteral("ConfigSelectForm.NewBtnClick: File already in list"), 0);
         CurrentPlatform().Beep(BeepStop);
         ErrorBox(_("This File name already exists in the Configuration file."));
@@ -184,7 +188,7 @@ void TConfigSelectForm::NewBtnClick() {
         return;
     }
     if (KeyEdit->text().isEmpty()) {
-        const CustomKeyProposal p = ProposeCustomKey(*FormCatalogue);
+        const CustomKeyProposal p = ProposeKey();
         if (p.Result == CustomKeyProposal::Proposal) {
             KeyEdit->setText(p.Key); // a second press saves under it
             return;
@@ -202,8 +206,7 @@ void TConfigSelectForm::NewBtnClick() {
         ErrorBox(_("This key name cannot be used in the Configuration file."));
         return;
     }
-    if (CustomAliasIni && !CustomAliasIni->ReadString(CurrentCountry, key, QString()).isEmpty() &&
-        !ConfirmOverwrite())
+    if (FSession.HasCustomAssignment(key) && !ConfirmOverwrite())
         return;
     SaveAssignment(key);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/catalogue/CustomKeys.h"
+
 #include <QDialog>
 
 class QListWidget;
@@ -7,6 +9,7 @@ class QListWidgetItem;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class Session;
 
 // The page from which the companion's forms package is downloaded.
 inline constexpr const char* DownloadPage = "https://www.kestrova.com/forms-download";
@@ -16,8 +19,7 @@ inline constexpr const char* DownloadPage = "https://www.kestrova.com/forms-down
 class TConfigSelectForm : public QDialog {
     Q_OBJECT
 public:
-    explicit TConfigSelectForm(QWidget* parent = nullptr);
-    ~TConfigSelectForm() override;
+    explicit TConfigSelectForm(Session& session, QWidget* parent = nullptr);
 
     // Base name of the form image to assign (no folder, no extension).
     QString FAliasFilename;
@@ -41,6 +43,10 @@ private:
     // Asks before a key that already has a form gets another one.
     bool ConfirmOverwrite();
     void SaveAssignment(const QString& key);
+    // The next "CustomForm-{n}" key; a catalogue whose last custom key cannot
+    // be read is reported in a box.
+    CustomKeyProposal ProposeKey();
+    Session& FSession;
     bool FFilling = false;
 };
 

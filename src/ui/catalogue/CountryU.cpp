@@ -1,7 +1,6 @@
 #include "ui/catalogue/CountryU.h"
 
-#include "core/catalogue/CatalogueFiles.h"
-#include "core/catalogue/Folders.h"
+#include "core/catalogue/Session.h"
 #include "core/localisation/Translate.h"
 #include "core/platform/Platform.h"
 #include "core/support/DebugLog.h"
@@ -9,20 +8,10 @@
 #include "core/support/GeneralError.h"
 
 #include <QComboBox>
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStyle>
-
-namespace {
-
-const QString TemplateCountry = QStringLiteral("New Zealand");
-const QString ExampleImage = QStringLiteral("Example Form.png");
-
-} // namespace
 
 TCountryForm* CountryForm = nullptr;
 
@@ -31,7 +20,7 @@ void ShowCountryDialog() {
         CountryForm->exec();
 }
 
-TCountryForm::TCountryForm(QWidget* parent) : QDialog(parent) {
+TCountryForm::TCountryForm(Session& session, QWidget* parent) : QDialog(parent), FSession(session) {
     setObjectName(QStringLiteral("CountryForm"));
     setWindowTitle(QStringLiteral(N_("Country")));
     setFont(QFont(QStringLiteral("Tahoma"), 8));
@@ -90,10 +79,10 @@ void TCountryForm::showEvent(QShowEvent* event) {
 void TCountryForm::FormShow() {
     CountryComboBox->clear();
     CountryComboBox->clearEditText();
-    for (const QString& name : CountryList)
+    for (const QString& name : FSession.CountryList)
         if (CountryComboBox->findText(name, Qt::MatchFixedString) < 0)
             CountryComboBox->addItem(name);
-    const int current = CountryComboBox->findText(CurrentCountry, Qt::MatchFixedString);
+    const int current = CountryComboBox->findText(FSession.CurrentCountry, Qt::MatchFixedString);
     CountryComboBox->setCurrentIndex(current);
     if (current < 0)
         CountryComboBox->clearEditText();
@@ -118,8 +107,8 @@ void TCountryForm::OKBtnClick() {
             RefuseName(name);
             return;
         }
-        CurrentCountry = name;
-        SaveCountry();
+        FSession.CurrentCountry = name;
+        FSession.SaveCountry();
         accept();
     })();
 }
@@ -145,38 +134,22 @@ void TCountryForm::MakeNewCountry() {
             BtnNo))
         return;
 
-    CurrentCountry = name;
+    FSession.CurrentCountry = name;
     CountryComboBox->addItem(name);
     CountryComboBox->setCurrentIndex(CountryComboBox->count() - 1);
+    FSession.AddCountry(name);
 
-    if (!CountryList.contains(name, Qt::CaseInsensitive)) {
-        DebugLog(QStringLiteral("Country \"%1\" not found in AliasInifile, generating default "
-                                "Inifile entries")
-                     .arg(name),
-                 3);
-        CountryList.append(name);
-        if (!CustomAliasIni)
-            throw Exception(QStringLiteral("The file \"%1\" is not open.").arg(CustomAliasIniPath));
-        const QStringList keys = CustomAliasIni->ReadSection(TemplateCountry);
-        DebugLog(QStringLiteral("LoadAliasInifile: New Zealand entries found: %1").arg(keys.size()),
-                 3);
-        for (const QString& key : keys)
-            CustomAliasIni->WriteString(name, key, QString());
-        CustomAliasIni->UpdateFile();
-    }
-
-    const QString folder = FormsFolder + name;
-    if (!QFileInfo(folder).isDir()) {
+    if (!FSession.HasCountryFolder(name)) {
+        const QString folder = FSession.FormsFolder + name;
         try {
-            if (!QDir().mkpath(folder))
-                throw Exception(QStringLiteral("Cannot create the folder \"%1\".").arg(folder));
+            FSession.CreateCountryFolder(name);
             if (ConfirmBox(QStringLiteral(N_("The Country folder has been generated as  ")) +
                                folder + QStringLiteral("\r\n") +
                                QStringLiteral(N_("Do you want to open the folder?")),
                            BtnYes))
                 CurrentPlatform().ShellOpen(folder);
         } catch (const std::exception& e) {
-            DebugLog(QStringLiteral("CountryForm: ForceDirectory: ") + FormsFolder + name +
+            DebugLog(QStringLiteral("CountryForm: ForceDirectory: ") + folder +
                          QStringLiteral(": ") + ExceptionMessage(e),
                      0);
             CurrentPlatform().Beep(BeepStop);
@@ -184,19 +157,9 @@ void TCountryForm::MakeNewCountry() {
         }
     }
 
-    SaveCountry();
+    FSession.SaveCountry();
 
-    const QString example = FormsFolder + TemplateCountry + u'/' + ExampleImage;
-    if (QFileInfo(example).isFile()) {
-        DebugLog(QStringLiteral("Copying Example file to ") + FormsFolder + name + u'/' +
-                     ExampleImage,
-                 3);
-        if (!QFile::copy(example, folder + u'/' + ExampleImage)) {
-            DebugLog(QStringLiteral("ERROR Copying Example file"), 3);
-            return;
-        }
-    } else {
-        DebugLog(QStringLiteral("File not found: ") + example, 0);
-    }
+    if (FSession.CopyExampleForm(name) == Session::ExampleCopy::Failed)
+        return;
     accept();
 }

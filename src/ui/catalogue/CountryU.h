@@ -6,6 +6,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class Session;
 
 // The country dialog: picks CurrentCountry from CountryList, or makes a new
 // country (catalogue section from the template country, folder, example
@@ -13,7 +14,7 @@ class QPushButton;
 class TCountryForm : public QDialog {
     Q_OBJECT
 public:
-    explicit TCountryForm(QWidget* parent = nullptr);
+    explicit TCountryForm(Session& session, QWidget* parent = nullptr);
 
     QLabel* Label1;
     QComboBox* CountryComboBox;
@@ -33,6 +34,7 @@ protected:
 private:
     void MakeNewCountry();
     void RefuseName(const QString& name);
+    Session& FSession;
 };
 
 // The one country dialog, created at start-up.

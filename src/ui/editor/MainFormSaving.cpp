@@ -2,8 +2,7 @@
 // editing the layout file outside, and the watch on its file.
 #include "ui/editor/MainFormU.h"
 
-#include "core/catalogue/CatalogueFiles.h"
-#include "core/catalogue/Folders.h"
+#include "core/catalogue/Session.h"
 #include "core/localisation/GNUGetTextU.h"
 #include "core/localisation/TranslatedLines.h"
 #include "core/platform/FileTime.h"
@@ -44,11 +43,11 @@ void TMainForm::SaveConfig() {
         }
         CheckFileTimer->start();
 
-        const TDralForm* r = FormCatalogue ? FormCatalogue->GetForm(AliasName) : nullptr;
+        const TDralForm* r = FSession.FormCatalogue.GetForm(AliasName);
         if (r && !r->FileName.isEmpty()) {
             const QString key = r->KeyName, fileName = r->FileName;
             // The layout is written: a failed catalogue write is only logged.
-            SaveCustomAssignment(key, fileName);
+            FSession.SaveCustomAssignment(key, fileName);
             ShowNotice(
                 QStringLiteral(N_("Form saved as \"%1\" under Key \"%2\"")).arg(fileName, key),
                 3000, 0, 0, clBlue);
@@ -65,7 +64,7 @@ void TMainForm::SaveConfig() {
     } catch (const std::exception& e) {
         const QString message = ExceptionMessage(e);
         DebugLog(QStringLiteral("Error saving Config file: %1%2/%3.cfg : %4")
-                     .arg(FormsFolder, CurrentCountry, AliasName, message),
+                     .arg(FSession.FormsFolder, FSession.CurrentCountry, AliasName, message),
                  0);
         PlainBox(
             QStringLiteral(N_("Error saving Config file: %1.cfg ; %2")).arg(AliasName, message));

@@ -1,7 +1,6 @@
 #include "ui/editor/MainFormU.h"
 
-#include "core/catalogue/CatalogueFiles.h"
-#include "core/catalogue/Folders.h"
+#include "core/catalogue/Session.h"
 #include "core/editor/FieldFilter.h"
 #include "core/editor/FormImage.h"
 #include "core/editor/LayoutFile.h"
@@ -98,16 +97,16 @@ public:
     QPoint ScrollBox1Pos() const override { return F->ScrollBox1->mapTo(F, QPoint(0, 0)); }
     int ScrollBox1Border() const override { return F->ScrollBox1->frameWidth(); }
     QSize ClientSize() const override { return F->size(); }
-    int FontSize() const override { return FormFontSize; }
+    int FontSize() const override { return F->FormFontSize(); }
 
 private:
     TMainForm* F;
 };
 
 // Keys are written in "Tahoma" at FormFontSize.
-QFont PictureFont() {
+QFont PictureFont(int formFontSize) {
     QFont font(QStringLiteral("Tahoma"));
-    font.setPixelSize(KeyPixelSize(FormFontSize));
+    font.setPixelSize(KeyPixelSize(formFontSize));
     return font;
 }
 
@@ -125,7 +124,7 @@ constexpr qint64 LargeImagePixels = 4'000'000;
 
 } // namespace
 
-TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
+TMainForm::TMainForm(Session& session, QWidget* parent) : QMainWindow(parent), FSession(session) {
     MainForm = this;
     setObjectName(QStringLiteral("MainForm"));
     Document = new LayoutDocument(this);
@@ -316,10 +315,8 @@ void TMainForm::BuildControls() {
 
 void TMainForm::FormCreate() {
     GetDocDirectories();
-    DebugLogFilename = FormsFolder + QStringLiteral("FormDesigner-debug.txt");
+    DebugLogFilename = FSession.FormsFolder + QStringLiteral("FormDesigner-debug.txt");
     DebugLog(QStringLiteral("FormCreate..."), 3);
-    if (!FormCatalogue)
-        FormCatalogue = std::make_unique<TDralFormList>();
     PascalList.clear();
     FOverlayHost = std::make_unique<MainFormOverlayHost>(this);
     MouseCoordsWindow = new TMouseCoordsWindow(this, FOverlayHost.get());
@@ -331,7 +328,10 @@ void TMainForm::FormCreate() {
 }
 
 void TMainForm::GetDocDirectories() {
-    ::GetDocDirectories();
+    if (FSession.GetDocDirectories())
+        return;
+    ErrorBox(QStringLiteral(N_("ERROR IN GET-DOC-DIRECTORY! PROGRAM WILL TERMINATE")));
+    RequestTermination();
 }
 
 void TMainForm::showEvent(QShowEvent* event) {
@@ -367,15 +367,15 @@ void TMainForm::Init() {
 
     DeleteOldversion();
 
-    OpenCatalogueFiles();
+    FSession.OpenCatalogueFiles();
 
-    LoadKestrovaInifile();
-    DebugLog(QStringLiteral("Using language ") + CurrentLanguage, 4);
-    GnuGettext::UseLanguage(CurrentLanguage);
-    LoadLanguage();
+    FSession.LoadKestrovaInifile();
+    DebugLog(QStringLiteral("Using language ") + FSession.CurrentLanguage, 4);
+    GnuGettext::UseLanguage(FSession.CurrentLanguage);
+    LoadLanguage(FSession.CurrentLanguage);
     FitToolBarToTexts();
 
-    if (!LoadCatalogues(ShowCountryDialog))
+    if (!FSession.LoadCatalogues(ShowCountryDialog))
         return;
 
     SaveBtn->setEnabled(false);
@@ -403,7 +403,7 @@ void TMainForm::FitToolBarToTexts() {
 void TMainForm::DeleteOldversion() {
     try {
         for (const char* name : {"FormAliases.ini", "FormDesigner.exe"}) {
-            const QString path = FormsFolder + QString::fromLatin1(name);
+            const QString path = FSession.FormsFolder + QString::fromLatin1(name);
             if (QFile::exists(path))
                 QFile::remove(path);
         }
@@ -415,7 +415,7 @@ void TMainForm::DeleteOldversion() {
 bool TMainForm::LoadMasterFile() {
     try {
         PascalList.clear();
-        PascalList = ReadTextLines(FormsFolder + QStringLiteral("master.txt"));
+        PascalList = ReadTextLines(FSession.FormsFolder + QStringLiteral("master.txt"));
         DebugLog(QStringLiteral("Master file loaded: %1 entries").arg(PascalList.size()), 3);
         CheckListBox1->SetItems(PascalList);
         return true;
@@ -474,8 +474,8 @@ bool TMainForm::SaveChangesFirst() {
 
 void TMainForm::FormDestroy() {
     try {
-        CustomAliasIni.reset();
-        KestrovaAliasIni.reset();
+        FSession.CustomAliasIni.reset();
+        FSession.KestrovaAliasIni.reset();
         PNG = QImage();
         PascalList.clear();
     } catch (const std::exception& e) {
@@ -494,22 +494,8 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
     return QMainWindow::eventFilter(watched, event);
 }
 
-// ---- Catalogue and settings -------------------------------------------------
-
-void TMainForm::LoadKestrovaInifile() {
-    ::LoadKestrovaInifile();
-}
-void TMainForm::LoadCustomAliasInifile() {
-    ::LoadCustomAliasInifile(ShowCountryDialog);
-}
-void TMainForm::LoadKestrovaAliasInifile() {
-    ::LoadKestrovaAliasInifile(ShowCountryDialog);
-}
-void TMainForm::SaveCountry() {
-    ::SaveCountry();
-}
-void TMainForm::SaveCustomAliasInifile() {
-    ::SaveCustomAliasInifile();
+int TMainForm::FormFontSize() const {
+    return FSession.FormFontSize;
 }
 
 // ---- Toolbar ----------------------------------------------------------------
@@ -534,7 +520,7 @@ void TMainForm::ToolButton7Click() {
 // ---- Loading and display ------------------------------------------------------
 
 void TMainForm::LoadBtnClick() {
-    const QString folder = FormsFolder + CurrentCountry + u'/';
+    const QString folder = FSession.CountryFolder();
     // Emptying a non-empty filter refills the whole list (FilterEditChange).
     FilterEdit->clear();
     const QString chosen = CurrentPlatform().OpenPictureFile(
@@ -614,14 +600,13 @@ bool TMainForm::LoadFilesFrom(const QString& imagePath, const QString& aliasName
 
     Image1->Picture = std::move(picture);
     PNG = Image1->Picture;
-    Image1->SetKeyFont(PictureFont());
+    Image1->SetKeyFont(PictureFont(FSession.FormFontSize));
     Image1->update();
 
     CheckListBox1->SetItems(PascalList);
 
     SaveBtn->setEnabled(true);
-    const QString cfgFilename =
-        FormsFolder + CurrentCountry + u'/' + AliasName + QStringLiteral(".cfg");
+    const QString cfgFilename = FSession.CountryFolder() + AliasName + QStringLiteral(".cfg");
 
     // A new history: steps of another form, or of the layout before a
     // reload, must never come back.
@@ -779,7 +764,7 @@ void TMainForm::Image1MouseUp(QMouseEvent* event) {
     const int x = FixMousePos.x() + KeyOffsetX;
     const int y = FixMousePos.y() + KeyOffsetY;
     // The key's size follows FormFontSize as it is now.
-    Image1->SetKeyFont(PictureFont());
+    Image1->SetKeyFont(PictureFont(FSession.FormFontSize));
     const QString key = CurrentText;
     const bool box = BoxInProgress;
     CurrentText.clear();

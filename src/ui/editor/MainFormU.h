@@ -18,6 +18,7 @@ class QTimer;
 class QToolBar;
 class QToolButton;
 class QMouseEvent;
+class Session;
 class TCheckListBox;
 class TImageControl;
 class TMouseCoordsWindow;
@@ -28,7 +29,8 @@ class MouseCoordsHost;
 class TMainForm : public QMainWindow {
     Q_OBJECT
 public:
-    explicit TMainForm(QWidget* parent = nullptr);
+    // The session lives as long as the window.
+    explicit TMainForm(Session& session, QWidget* parent = nullptr);
     ~TMainForm() override;
 
     // Controls, named as the translation walk and the tests know them.
@@ -129,12 +131,8 @@ public:
     void ToolButton5Click();
     void ToolButton7Click();
 
-    // Catalogue and settings operations.
-    void LoadKestrovaInifile();
-    void LoadCustomAliasInifile();
-    void LoadKestrovaAliasInifile();
-    void SaveCountry();
-    void SaveCustomAliasInifile();
+    // Points at which keys are written, from the companion's settings.
+    int FormFontSize() const;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -144,6 +142,7 @@ protected:
 
 private:
     void BuildControls();
+    Session& FSession;
     bool FInitDone = false;
 
     // The load sequence for an image; the window's image and form names

@@ -16,14 +16,14 @@ template <class T> void Destroy(T*& window) {
 }
 } // namespace
 
-TMainForm* CreateWindows() {
-    auto* mainForm = new TMainForm;
+TMainForm* CreateWindows(Session& session) {
+    auto* mainForm = new TMainForm(session);
     DebugForm = new TDebugForm;
-    CountryForm = new TCountryForm;
-    ConfigSelectForm = new TConfigSelectForm;
+    CountryForm = new TCountryForm(session);
+    ConfigSelectForm = new TConfigSelectForm(session);
     InfoForm2 = new TInfoForm2;
     ICONForm = new TICONForm; // before the help window, whose toolbar uses its images
-    HelpForm = new THelpForm;
+    HelpForm = new THelpForm(session);
     // The windows translated at start-up, in their order.
     SetLanguageWindows({mainForm, CountryForm, HelpForm});
     return mainForm;

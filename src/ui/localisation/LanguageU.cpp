@@ -1,6 +1,5 @@
 #include "ui/localisation/LanguageU.h"
 
-#include "core/catalogue/CatalogueFiles.h"
 #include "core/localisation/GNUGetTextU.h"
 #include "core/support/DebugLog.h"
 #include "core/support/Exception.h"
@@ -238,8 +237,8 @@ void SetLanguageWindows(const QList<QObject*>& Windows) {
         LanguageWindows() << QPointer<QObject>(w);
 }
 
-void LoadLanguage() {
-    const QString name = LanguageDisplayName(CurrentLanguage);
+void LoadLanguage(const QString& language) {
+    const QString name = LanguageDisplayName(language);
     DebugLog(QStringLiteral("Loading language: ") + name, 3);
     try {
         // The first error ends the sequence: the windows after it stay English.

@@ -14,5 +14,6 @@ QString LanguageDisplayName(const QString& Code);
 // exist (an empty list once they are gone).
 void SetLanguageWindows(const QList<QObject*>& Windows);
 
-// Logs the language's name and translates the windows handed over, in order.
-void LoadLanguage();
+// Logs the name of the language (a code) and translates the windows handed
+// over, in order.
+void LoadLanguage(const QString& language);

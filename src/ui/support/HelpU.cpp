@@ -1,6 +1,6 @@
 #include "ui/support/HelpU.h"
 
-#include "core/catalogue/Folders.h"
+#include "core/catalogue/Session.h"
 #include "core/localisation/Translate.h"
 #include "core/support/DebugLog.h"
 #include "core/support/GeneralError.h"
@@ -53,7 +53,8 @@ QToolButton* ImageButton(QToolBar* bar, const char* name, int image, const char*
 }
 } // namespace
 
-THelpForm::THelpForm(QWidget* parent) : QWidget(parent, Qt::Window) {
+THelpForm::THelpForm(const Session& session, QWidget* parent)
+    : QWidget(parent, Qt::Window), FSession(session) {
     setObjectName(QStringLiteral("HelpForm"));
     setWindowTitle(QStringLiteral(N_("Kestrova Help")));
     QFont f(QStringLiteral("Tahoma"));
@@ -138,7 +139,7 @@ void THelpForm::DoHelp(const QString& Line) {
     entry->setObjectName(QStringLiteral("Line%1").arg(n));
     HistoryPos = int(PopupMenu1->actions().size()) - 1;
     try {
-        WebBrowser1->Navigate(HelpFolder + QStringLiteral("forms-help.html#") + Line,
+        WebBrowser1->Navigate(FSession.HelpFolder + QStringLiteral("forms-help.html#") + Line,
                               TWebBrowser::navNoHistory);
         show();
         raise();
@@ -152,7 +153,7 @@ void THelpForm::NavigateEntry(int index, int flags) {
     const QList<QAction*> entries = PopupMenu1->actions();
     if (index < 0 || index >= entries.size())
         return;
-    WebBrowser1->Navigate(HelpFolder + StripAmpersands(entries[index]->text()), flags);
+    WebBrowser1->Navigate(FSession.HelpFolder + StripAmpersands(entries[index]->text()), flags);
 }
 
 void THelpForm::BackBtnClick() {
@@ -172,7 +173,7 @@ void THelpForm::ForwardBtnClick() {
 
 void THelpForm::UpBtnClick() {
     HistoryPos = 0;
-    WebBrowser1->Navigate(HelpFolder + QStringLiteral("kestrova-help.html#"));
+    WebBrowser1->Navigate(FSession.HelpFolder + QStringLiteral("kestrova-help.html#"));
 }
 
 void THelpForm::ClearBtnClick() {
@@ -181,7 +182,8 @@ void THelpForm::ClearBtnClick() {
 }
 
 void THelpForm::MenuClick(QAction* entry) {
-    WebBrowser1->Navigate(HelpFolder + StripAmpersands(entry->text()), TWebBrowser::navNoHistory);
+    WebBrowser1->Navigate(FSession.HelpFolder + StripAmpersands(entry->text()),
+                          TWebBrowser::navNoHistory);
 }
 
 void THelpForm::TreeView1Click() {

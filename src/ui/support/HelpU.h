@@ -8,13 +8,15 @@ class QToolButton;
 class QTreeWidget;
 class QAction;
 class TWebBrowser;
+class Session;
 
 // The help pages: a fixed topic tree, the browser, and a history of visited
 // topics of its own. Closing only hides it, so the history lasts the run.
 class THelpForm : public QWidget {
     Q_OBJECT
 public:
-    explicit THelpForm(QWidget* parent = nullptr);
+    // The pages are read from the session's help folder.
+    explicit THelpForm(const Session& session, QWidget* parent = nullptr);
 
     // Opens "forms-help.html#{Line}" and records it in the history.
     void DoHelp(const QString& Line);
@@ -48,6 +50,7 @@ protected:
 
 private:
     void NavigateEntry(int index, int flags);
+    const Session& FSession;
     bool FShownOnce = false;
 };
 

@@ -1,7 +1,6 @@
 #include "common/SpineFixture.h"
 
-#include "core/catalogue/CatalogueFiles.h"
-#include "core/catalogue/Folders.h"
+#include "core/catalogue/Session.h"
 #include "core/support/Termination.h"
 #include "ui/catalogue/ConfigSelectU.h"
 #include "ui/support/InfoBox2U.h"
@@ -97,7 +96,7 @@ TEST_F(ConfigSelectTest, NewConfigWithoutCustomKeysSavesUnderCustomFormZero) {
     D->NewBtnClick();
     EXPECT_FALSE(D->isVisible());
     EXPECT_TRUE(UserCatalogue().contains("CustomForm-0=My Scan\r\n"));
-    EXPECT_TRUE(FormCatalogue->GetFormByKey("CustomForm-0"));
+    EXPECT_TRUE(F.S.FormCatalogue.GetFormByKey("CustomForm-0"));
     EXPECT_TRUE(InfoForm2->isVisible());
     // Opening again lists each record once, the new one included.
     Open();
@@ -224,7 +223,7 @@ TEST_F(ConfigSelectTest, AnAssignmentTheFileRefusesIsLoggedAndKeptInTheCatalogue
             EXPECT_TRUE(f.Platform.Fake.Boxes.empty())
                 << f.Platform.Fake.BoxTexts().join("|").toStdString();
             EXPECT_FALSE(d->isVisible());
-            const TDralForm* kept = FormCatalogue->GetForm(d->FAliasFilename);
+            const TDralForm* kept = f.S.FormCatalogue.GetForm(d->FAliasFilename);
             ASSERT_TRUE(kept);
             EXPECT_EQ(kept->KeyName, key);
             int logged = 0;
@@ -246,7 +245,7 @@ TEST_F(ConfigSelectTest, AnAssignmentTheFileRefusesIsLoggedAndKeptInTheCatalogue
 
 TEST_F(ConfigSelectTest, AMissingCompanionCatalogueEndsTheProgram) {
     Start({});
-    QFile::remove(FormsFolder + "KestrovaFormAliases.ini");
+    QFile::remove(F.S.FormsFolder + "KestrovaFormAliases.ini");
     Open();
     ASSERT_EQ(F.Platform.Fake.Boxes.size(), 1u);
     EXPECT_EQ(F.Platform.Fake.Boxes[0].Text,

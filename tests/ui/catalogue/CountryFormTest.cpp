@@ -23,7 +23,7 @@ protected:
 
     void SetUp() override {
         CatalogueProfile::SetUp();
-        Form = std::make_unique<TCountryForm>();
+        Form = std::make_unique<TCountryForm>(*S);
     }
     void TearDown() override {
         Form.reset();
@@ -38,9 +38,9 @@ protected:
         P.Write(CustomPath(), custom);
         if (example)
             P.Write(P.Forms() + "New Zealand/Example Form.png", Png);
-        OpenCatalogueFiles();
-        CountryList = CustomAliasIni->ReadSections();
-        CurrentCountry = "Fiji";
+        S->OpenCatalogueFiles();
+        S->CountryList = S->CustomAliasIni->ReadSections();
+        S->CurrentCountry = "Fiji";
     }
     // Opens the dialog as the program does (without a nested loop) and clears
     // the log, so each test sees only what its action writes.
@@ -106,14 +106,14 @@ TEST_F(CountryDialog, Layout) {
 }
 
 TEST_F(CountryDialog, ShowListsEachCountryOnceAndSelectsTheCurrentOne) {
-    CountryList = {"NZ", "Dral", "nz", "Fiji"};
+    S->CountryList = {"NZ", "Dral", "nz", "Fiji"};
     struct Case {
         QString current;
         int index;
         QString text;
     } cases[] = {{"fiji", 2, "Fiji"}, {"Atlantis", -1, ""}, {"", -1, ""}};
     for (const auto& c : cases) {
-        CurrentCountry = c.current;
+        S->CurrentCountry = c.current;
         Form->Edit1->setText("left over");
         Form->CountryComboBox->setEditText("typed");
         Form->show();
@@ -130,12 +130,12 @@ TEST_F(CountryDialog, ShowListsEachCountryOnceAndSelectsTheCurrentOne) {
 
 TEST_F(CountryDialog, OkWithEmptyTextBeepsAndStaysOpen) {
     Seed();
-    CurrentCountry = "Atlantis"; // not listed, so nothing is selected
+    S->CurrentCountry = "Atlantis"; // not listed, so nothing is selected
     Open();
     Form->OKBtn->click();
     EXPECT_EQ(Fake.Beeps, std::vector<BeepSound>{BeepExclamation});
     EXPECT_TRUE(Form->isVisible());
-    EXPECT_EQ(CurrentCountry, "Atlantis");
+    EXPECT_EQ(S->CurrentCountry, "Atlantis");
     EXPECT_EQ(SavedCountry(), "Fiji");
 }
 
@@ -148,12 +148,12 @@ TEST_F(CountryDialog, OkTakesAPickedOrTypedNameWithoutMakingAFolder) {
         Form->OKBtn->click();
         EXPECT_FALSE(Form->isVisible());
         EXPECT_EQ(Form->result(), QDialog::Accepted);
-        EXPECT_EQ(CurrentCountry, name);
+        EXPECT_EQ(S->CurrentCountry, name);
         EXPECT_EQ(SavedCountry(), name);
         EXPECT_EQ(FormsEntries(), before);
         EXPECT_TRUE(Fake.Boxes.empty());
-        KestrovaAliasIni.reset();
-        CustomAliasIni.reset();
+        S->KestrovaAliasIni.reset();
+        S->CustomAliasIni.reset();
     }
 }
 
@@ -163,7 +163,7 @@ TEST_F(CountryDialog, CancelChangesNothing) {
     Form->CountryComboBox->setEditText("Atlantis");
     Form->CancelBtn->click();
     EXPECT_EQ(Form->result(), QDialog::Rejected);
-    EXPECT_EQ(CurrentCountry, "Fiji");
+    EXPECT_EQ(S->CurrentCountry, "Fiji");
     EXPECT_EQ(SavedCountry(), "Fiji");
 }
 
@@ -191,8 +191,8 @@ TEST_F(CountryDialog, NamesThatCannotBeFoldersAreRefused) {
             EXPECT_EQ(Fake.Boxes[0].Kind, BoxKind::Error);
             EXPECT_EQ(Fake.Boxes[0].Text, "This name cannot be used for a country folder.");
             EXPECT_TRUE(Form->isVisible());
-            EXPECT_EQ(CurrentCountry, "Fiji");
-            EXPECT_EQ(CountryList, (QStringList{"New Zealand", "Fiji"}));
+            EXPECT_EQ(S->CurrentCountry, "Fiji");
+            EXPECT_EQ(S->CountryList, (QStringList{"New Zealand", "Fiji"}));
             Form->hide();
         }
     }
@@ -214,7 +214,7 @@ TEST_F(CountryDialog, NewCountryThatExistsOrIsEmptyIsRefused) {
         EXPECT_TRUE(Form->isVisible());
         Form->hide();
     }
-    EXPECT_EQ(CurrentCountry, "Fiji");
+    EXPECT_EQ(S->CurrentCountry, "Fiji");
 }
 
 TEST_F(CountryDialog, DecliningTheQuestionChangesNothing) {
@@ -227,7 +227,7 @@ TEST_F(CountryDialog, DecliningTheQuestionChangesNothing) {
     EXPECT_EQ(Fake.Boxes[0].Text, NewCountryQuestion);
     EXPECT_EQ(Fake.Boxes[0].Buttons, BtnYes | BtnNo);
     EXPECT_EQ(Fake.Boxes[0].Default, BtnNo);
-    EXPECT_EQ(CurrentCountry, "Fiji");
+    EXPECT_EQ(S->CurrentCountry, "Fiji");
     EXPECT_EQ(Form->CountryComboBox->count(), 2);
     EXPECT_FALSE(QFileInfo::exists(P.Forms() + "Samoa"));
     EXPECT_EQ(P.Read(CustomPath()), custom);
@@ -236,16 +236,16 @@ TEST_F(CountryDialog, DecliningTheQuestionChangesNothing) {
 
 TEST_F(CountryDialog, NewCountryGetsTheTemplateKeysItsFolderAndTheExample) {
     Seed();
-    Catalogue().Add("F", "f");
+    S->FormCatalogue.Add("F", "f");
     Open();
     Fake.Answers = {BtnYes, BtnYes};
     AddNew("Samoa");
     const QString folder = P.Forms() + "Samoa";
     EXPECT_EQ(Form->result(), QDialog::Accepted);
     EXPECT_FALSE(Form->isVisible());
-    EXPECT_EQ(CurrentCountry, "Samoa");
+    EXPECT_EQ(S->CurrentCountry, "Samoa");
     EXPECT_EQ(SavedCountry(), "Samoa");
-    EXPECT_EQ(CountryList, (QStringList{"New Zealand", "Fiji", "Samoa"}));
+    EXPECT_EQ(S->CountryList, (QStringList{"New Zealand", "Fiji", "Samoa"}));
     EXPECT_EQ(Form->CountryComboBox->currentText(), "Samoa");
     // The template's keys, without its values.
     EXPECT_EQ(P.Read(CustomPath()),
@@ -303,7 +303,7 @@ TEST_F(CountryDialog, ExistingFolderWithExampleKeepsTheDialogOpen) {
     EXPECT_EQ(Log().back(), "DEBUG3: ERROR Copying Example file");
     EXPECT_TRUE(Form->isVisible());
     // The country is chosen and saved all the same.
-    EXPECT_EQ(CurrentCountry, "Samoa");
+    EXPECT_EQ(S->CurrentCountry, "Samoa");
     EXPECT_EQ(SavedCountry(), "Samoa");
 }
 
@@ -329,7 +329,7 @@ TEST_F(CountryDialog, FailedWritesGoToTheGeneralErrorBoxAndTheDialogStaysOpen) {
     Seed();
     P.Write(P.Forms() + "plain", "x");
     const QString blocked = P.Forms() + "plain/KestrovaFormAliases.ini";
-    KestrovaAliasIni = std::make_unique<TIniDocument>(blocked);
+    S->KestrovaAliasIni = std::make_unique<TIniDocument>(blocked);
     Open();
     Form->CountryComboBox->setEditText("Atlantis");
     Form->OKBtn->click();
@@ -340,7 +340,7 @@ TEST_F(CountryDialog, FailedWritesGoToTheGeneralErrorBoxAndTheDialogStaysOpen) {
     EXPECT_TRUE(Form->isVisible());
 
     // The user's copy cannot be written: the new-country action ends there.
-    CustomAliasIni = std::make_unique<TIniDocument>(P.Forms() + "plain/CustomFormAliases.ini");
+    S->CustomAliasIni = std::make_unique<TIniDocument>(P.Forms() + "plain/CustomFormAliases.ini");
     Fake.Boxes.clear();
     Fake.Answers = {BtnYes};
     AddNew("Samoa");

@@ -3,7 +3,7 @@
 // previous form stays whole, or it loads and shows exactly its pixels.
 #include "EditorFixture.h"
 
-#include "core/catalogue/Folders.h"
+#include "core/catalogue/Session.h"
 #include "core/editor/FormImage.h"
 
 #include <QDir>
@@ -136,7 +136,8 @@ protected:
                              const QString& name) const {
         EXPECT_EQ(M->ImageFilename, FormPath("Good.png")) << name.toStdString();
         EXPECT_EQ(M->AliasName, "Good") << name.toStdString();
-        EXPECT_EQ(M->CFGFilename(), FormsFolder + "New Zealand/Good.cfg") << name.toStdString();
+        EXPECT_EQ(M->CFGFilename(), F->S.FormsFolder + "New Zealand/Good.cfg")
+            << name.toStdString();
         EXPECT_EQ(M->ConfigList(), config) << name.toStdString();
         EXPECT_TRUE(M->ConfigHasChanged()) << name.toStdString();
         EXPECT_EQ(M->Image1->Picture, picture) << name.toStdString();

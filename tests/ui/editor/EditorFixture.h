@@ -7,7 +7,7 @@
 
 #include "common/SpineFixture.h"
 
-#include "core/catalogue/CatalogueFiles.h"
+#include "core/catalogue/Session.h"
 #include "ui/editor/CheckListBox.h"
 #include "ui/editor/ImageControl.h"
 #include "ui/editor/MainFormU.h"
@@ -42,7 +42,7 @@ protected:
         F->Show();
         M = F->Main;
         ASSERT_TRUE(QTest::qWaitForWindowExposed(M));
-        CurrentCountry = "New Zealand";
+        F->S.CurrentCountry = "New Zealand";
         F->Platform.Fake.Boxes.clear();
     }
     void TearDown() override {

@@ -5,8 +5,7 @@
 
 #include "common/SpineFixture.h"
 
-#include "core/catalogue/CatalogueFiles.h"
-#include "core/catalogue/Folders.h"
+#include "core/catalogue/Session.h"
 #include "core/support/DebugLog.h"
 #include "core/support/Exception.h"
 #include "ui/catalogue/ConfigSelectU.h"
@@ -29,7 +28,7 @@ class FailingDiskTest : public ::testing::Test {
 protected:
     void SetUp() override {
         F.Show();
-        CurrentCountry = "New Zealand";
+        F.S.CurrentCountry = "New Zealand";
         M = F.Main;
         F.SelectionDialog->Action = [](QDialog* d) { d->reject(); };
     }
@@ -63,12 +62,12 @@ protected:
 TEST_F(FailingDiskTest, LayoutFile) {
     // A form of the catalogue: a save also writes the user's catalogue.
     M->AliasName = "Example Form";
-    const QString cfg = FormsFolder + "New Zealand/Example Form.cfg";
+    const QString cfg = F.S.FormsFolder + "New Zealand/Example Form.cfg";
     const QByteArray previous = "Old,11,12\r\nOther,13,14,200,50\r\n";
     for (Step step : Steps) {
         const char* name = FailingDisk::Name(step);
         F.Profile.Write(cfg, previous);
-        const QByteArray catalogue = F.Profile.Read(CustomAliasIniPath);
+        const QByteArray catalogue = F.Profile.Read(F.S.CustomAliasIniPath);
         // The file's layout replaced by two placements, not yet saved.
         M->Document->Load(cfg);
         while (M->Document->Count() > 0)
@@ -80,7 +79,7 @@ TEST_F(FailingDiskTest, LayoutFile) {
         FailingAt(step, M->CFGFilename(), [&] { M->SaveConfig(); });
         EXPECT_EQ(F.Profile.Read(M->CFGFilename()), previous) << name;
         ExpectNoStrayFiles(M->CFGFilename(), step);
-        EXPECT_TRUE(LastLogLine().startsWith("ERROR: Error saving Config file: " + FormsFolder +
+        EXPECT_TRUE(LastLogLine().startsWith("ERROR: Error saving Config file: " + F.S.FormsFolder +
                                              "New Zealand/Example Form.cfg : "))
             << name << ": " << LastLogLine().toStdString();
         ASSERT_EQ(F.Platform.Fake.Boxes.size(), 1u) << name;
@@ -90,7 +89,7 @@ TEST_F(FailingDiskTest, LayoutFile) {
         EXPECT_GT(box.size(), lead.size()) << name; // the reason follows
         EXPECT_TRUE(M->ConfigHasChanged()) << name;
         EXPECT_TRUE(M->CheckFileTimer->isActive()) << name;
-        EXPECT_EQ(F.Profile.Read(CustomAliasIniPath), catalogue) << name; // untouched
+        EXPECT_EQ(F.Profile.Read(F.S.CustomAliasIniPath), catalogue) << name; // untouched
 
         // The disk is well again: the same placements are saved.
         M->SaveConfig();
@@ -103,51 +102,51 @@ TEST_F(FailingDiskTest, LayoutFile) {
 }
 
 TEST_F(FailingDiskTest, UsersCatalogue) {
-    ASSERT_TRUE(CustomAliasIni);
+    ASSERT_TRUE(F.S.CustomAliasIni);
     for (Step step : Steps) {
         const char* name = FailingDisk::Name(step);
-        const QByteArray previous = F.Profile.Read(CustomAliasIniPath);
+        const QByteArray previous = F.Profile.Read(F.S.CustomAliasIniPath);
         ASSERT_FALSE(previous.isEmpty());
         const QString key = QString("Key-%1").arg(int(step));
-        CustomAliasIni->WriteString("New Zealand", key, "Some Form");
+        F.S.CustomAliasIni->WriteString("New Zealand", key, "Some Form");
 
-        FailingAt(step, CustomAliasIniPath, [] { SaveCustomAliasInifile(); });
-        EXPECT_EQ(F.Profile.Read(CustomAliasIniPath), previous) << name;
-        ExpectNoStrayFiles(CustomAliasIniPath, step);
+        FailingAt(step, F.S.CustomAliasIniPath, [this] { F.S.SaveCustomAliasInifile(); });
+        EXPECT_EQ(F.Profile.Read(F.S.CustomAliasIniPath), previous) << name;
+        ExpectNoStrayFiles(F.S.CustomAliasIniPath, step);
         EXPECT_TRUE(LastLogLine().startsWith("ERROR: SaveAliasInifile: Cannot "))
             << name << ": " << LastLogLine().toStdString();
 
-        SaveCustomAliasInifile();
-        TIniDocument again(CustomAliasIniPath);
+        F.S.SaveCustomAliasInifile();
+        TIniDocument again(F.S.CustomAliasIniPath);
         EXPECT_EQ(again.ReadString("New Zealand", key, "missing"), "Some Form") << name;
-        EXPECT_EQ(again.Sections(), CustomAliasIni->Sections()) << name;
+        EXPECT_EQ(again.Sections(), F.S.CustomAliasIni->Sections()) << name;
     }
 }
 
 TEST_F(FailingDiskTest, CompanionsCatalogue) {
-    ASSERT_TRUE(KestrovaAliasIni);
+    ASSERT_TRUE(F.S.KestrovaAliasIni);
     for (Step step : Steps) {
         const char* name = FailingDisk::Name(step);
-        const QByteArray previous = F.Profile.Read(KestrovaAliasIniPath);
+        const QByteArray previous = F.Profile.Read(F.S.KestrovaAliasIniPath);
         ASSERT_FALSE(previous.isEmpty());
-        CurrentCountry = int(step) % 2 ? "New Zealand" : "Australia"; // a change every time
+        F.S.CurrentCountry = int(step) % 2 ? "New Zealand" : "Australia"; // a change every time
 
         QString message;
-        FailingAt(step, KestrovaAliasIniPath, [&] {
+        FailingAt(step, F.S.KestrovaAliasIniPath, [&] {
             try {
-                SaveCountry();
+                F.S.SaveCountry();
             } catch (const Exception& e) {
                 message = e.Message();
             }
         });
         EXPECT_TRUE(message.startsWith("Cannot ")) << name << ": " << message.toStdString();
-        EXPECT_TRUE(message.contains(KestrovaAliasIniPath)) << name;
-        EXPECT_EQ(F.Profile.Read(KestrovaAliasIniPath), previous) << name;
-        ExpectNoStrayFiles(KestrovaAliasIniPath, step);
+        EXPECT_TRUE(message.contains(F.S.KestrovaAliasIniPath)) << name;
+        EXPECT_EQ(F.Profile.Read(F.S.KestrovaAliasIniPath), previous) << name;
+        ExpectNoStrayFiles(F.S.KestrovaAliasIniPath, step);
 
-        SaveCountry();
-        EXPECT_EQ(TIniDocument(KestrovaAliasIniPath).ReadString("Dral", "CountrySelect", ""),
-                  CurrentCountry)
+        F.S.SaveCountry();
+        EXPECT_EQ(TIniDocument(F.S.KestrovaAliasIniPath).ReadString("Dral", "CountrySelect", ""),
+                  F.S.CurrentCountry)
             << name;
     }
 }
@@ -182,8 +181,8 @@ TEST_F(FailingDiskTest, DebugLog) {
 
 // The interposed calls only fail what they are armed for.
 TEST_F(FailingDiskTest, UnarmedWritesAreUntouched) {
-    const QString path = FormsFolder + "New Zealand/Untouched.cfg";
-    FailingDisk::Arm(Step::Open, FormsFolder + "Elsewhere/Other.cfg");
+    const QString path = F.S.FormsFolder + "New Zealand/Untouched.cfg";
+    FailingDisk::Arm(Step::Open, F.S.FormsFolder + "Elsewhere/Other.cfg");
     M->Document->Load(path);
     M->AliasName = "Untouched";
     M->Document->PlacePoint("K", 1, 2);

@@ -2,7 +2,7 @@
 // FormFontSize 12 is 16 pixels, on the picture and in the overlay alike.
 #include "EditorFixture.h"
 
-#include "core/catalogue/CatalogueFiles.h"
+#include "core/catalogue/Session.h"
 #include "core/editor/OverlayGeometry.h"
 
 #include <QFontMetrics>
@@ -61,7 +61,7 @@ class KeySizeTest : public EditorTest {
 protected:
     void SetUp() override {
         EditorTest::SetUp();
-        FormFontSize = 12;
+        F->S.FormFontSize = 12;
     }
     QString Save(const QString& name, const QImage& img) const {
         const QString path = FormPath(name);

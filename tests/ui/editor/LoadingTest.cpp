@@ -1,7 +1,7 @@
 #include "EditorFixture.h"
 #include "ZeroPng.h"
 
-#include "core/catalogue/Folders.h"
+#include "core/catalogue/Session.h"
 #include "core/editor/FormImage.h"
 #include "core/support/Exception.h"
 #include "core/support/TextFile.h"
@@ -73,7 +73,7 @@ TEST_F(LoadingTest, LoadButtonAsksInTheCountryFolderAndNamesTheForm) {
     EXPECT_EQ(F->Platform.Fake.DialogFolders, QStringList{F->Profile.Forms() + "New Zealand/"});
     EXPECT_EQ(M->ImageFilename, path);
     EXPECT_EQ(M->AliasName, "Missing Person");
-    EXPECT_EQ(M->CFGFilename(), FormsFolder + "New Zealand/Missing Person.cfg");
+    EXPECT_EQ(M->CFGFilename(), F->S.FormsFolder + "New Zealand/Missing Person.cfg");
     EXPECT_TRUE(F->LogLines().contains("DEBUG3: ConfigName=Missing Person"));
     EXPECT_TRUE(M->SaveBtn->isEnabled());
     EXPECT_FALSE(M->EditConfigBtn->isEnabled()); // no layout file
@@ -108,7 +108,7 @@ TEST_F(LoadingTest, AliasCutsTheLastFourCharacters) {
     QFile::copy(MakeImage("src.png", {300, 200}), path);
     Load(path);
     EXPECT_EQ(M->AliasName, "form.");
-    EXPECT_EQ(M->CFGFilename(), FormsFolder + "New Zealand/form..cfg");
+    EXPECT_EQ(M->CFGFilename(), F->S.FormsFolder + "New Zealand/form..cfg");
 }
 
 TEST_F(LoadingTest, CancelledDialogChangesNothingButTheFilter) {
@@ -236,7 +236,7 @@ TEST_F(LoadingTest, BadImagesLeaveThePreviousFormWhole) {
         EXPECT_TRUE(text.contains(c.says)) << text.toStdString();
         EXPECT_EQ(M->ImageFilename, good) << c.name;
         EXPECT_EQ(M->AliasName, "Good") << c.name;
-        EXPECT_EQ(M->CFGFilename(), FormsFolder + "New Zealand/Good.cfg") << c.name;
+        EXPECT_EQ(M->CFGFilename(), F->S.FormsFolder + "New Zealand/Good.cfg") << c.name;
         EXPECT_EQ(M->ConfigList(), config) << c.name;
         EXPECT_TRUE(M->ConfigHasChanged()) << c.name;
         EXPECT_EQ(M->Image1->Picture, picture) << c.name;
@@ -307,7 +307,7 @@ TEST_F(LoadingTest, NoMemoryForThePictureLeavesThePreviousFormWhole) {
         << F->Platform.Fake.Boxes[0].Text.toStdString();
     EXPECT_EQ(M->ImageFilename, good);
     EXPECT_EQ(M->AliasName, "Good");
-    EXPECT_EQ(M->CFGFilename(), FormsFolder + "New Zealand/Good.cfg");
+    EXPECT_EQ(M->CFGFilename(), F->S.FormsFolder + "New Zealand/Good.cfg");
     EXPECT_EQ(M->ConfigList(), config);
     EXPECT_TRUE(M->ConfigHasChanged());
     EXPECT_EQ(M->Image1->Picture, picture);

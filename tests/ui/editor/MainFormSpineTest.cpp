@@ -1,6 +1,6 @@
 #include "common/SpineFixture.h"
 
-#include "core/catalogue/Folders.h"
+#include "core/catalogue/Session.h"
 #include "core/support/Termination.h"
 #include "ui/editor/CheckListBox.h"
 #include "ui/editor/MainFormU.h"
@@ -76,9 +76,9 @@ TEST(MainFormSpine, OldVersionFilesAreDeletedAtStart) {
 
 TEST(MainFormSpine, FoldersComeFromTheDocumentsAndConfigFolders) {
     SpineFixture f;
-    EXPECT_EQ(FormsFolder, f.Profile.Documents() + "/Kestrova/Forms/");
-    EXPECT_EQ(HelpFolder, f.Profile.Documents() + "/Kestrova/Forms/Help/");
-    EXPECT_EQ(HostDataFolder, f.Profile.Config() + "/Kestrova/");
+    EXPECT_EQ(f.S.FormsFolder, f.Profile.Documents() + "/Kestrova/Forms/");
+    EXPECT_EQ(f.S.HelpFolder, f.Profile.Documents() + "/Kestrova/Forms/Help/");
+    EXPECT_EQ(f.S.HostDataFolder, f.Profile.Config() + "/Kestrova/");
 }
 
 TEST(MainFormSpine, FailingDocumentsLookupTerminatesWithTheBox) {
@@ -86,7 +86,11 @@ TEST(MainFormSpine, FailingDocumentsLookupTerminatesWithTheBox) {
     ScopedFakePlatform platform;
     platform.Fake.DocumentsThrows = true;
     ResetTerminationRequest();
-    EXPECT_FALSE(GetDocDirectories());
+    Session s;
+    EXPECT_FALSE(s.GetDocDirectories());
+    EXPECT_TRUE(platform.Fake.Boxes.empty()); // the window tells the user
+    EXPECT_FALSE(TerminationRequested());
+    { TMainForm main(s); }
     ASSERT_EQ(platform.Fake.Boxes.size(), 1u);
     EXPECT_EQ(platform.Fake.Boxes[0].Text, "ERROR IN GET-DOC-DIRECTORY! PROGRAM WILL TERMINATE");
     EXPECT_EQ(platform.Fake.Boxes[0].Kind, BoxKind::Error);
@@ -133,7 +137,7 @@ TEST(MainFormSpine, ResizingChangesOnlyTheFieldListWidth) {
 TEST(MainFormSpine, ClosingWithUnsavedPlacementsAsksAndNoWritesNothing) {
     SpineFixture f;
     f.Show();
-    f.Main->Document->Load(FormsFolder + "New Zealand/Unsaved.cfg");
+    f.Main->Document->Load(f.S.FormsFolder + "New Zealand/Unsaved.cfg");
     f.Main->Document->PlacePoint("K", 20, 30);
     f.Platform.Fake.Answers = {BtnNo};
     f.Main->close();

@@ -24,7 +24,7 @@ protected:
     // The size of a key's text as the picture gets it.
     QSize TextSize(const QString& key) const {
         QFont font("Tahoma");
-        font.setPixelSize(KeyPixelSize(FormFontSize));
+        font.setPixelSize(KeyPixelSize(F->S.FormFontSize));
         const QImage device(1, 1, QImage::Format_RGB32);
         const QFontMetrics fm(font, &device);
         return {fm.horizontalAdvance(key), fm.height()};

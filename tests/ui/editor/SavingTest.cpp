@@ -1,7 +1,6 @@
 #include "common/SpineFixture.h"
 
-#include "core/catalogue/CatalogueFiles.h"
-#include "core/catalogue/Folders.h"
+#include "core/catalogue/Session.h"
 #include "ui/catalogue/ConfigSelectU.h"
 #include "ui/editor/MainFormU.h"
 
@@ -18,10 +17,10 @@ class SavingTest : public ::testing::Test {
 protected:
     void SetUp() override {
         F.Show();
-        CurrentCountry = "New Zealand";
+        F.S.CurrentCountry = "New Zealand";
         M = F.Main;
         M->AliasName = "Unknown Scan";
-        M->Document->Load(FormsFolder + "New Zealand/Unknown Scan.cfg");
+        M->Document->Load(F.S.FormsFolder + "New Zealand/Unknown Scan.cfg");
         M->Document->PlacePoint("FullName", 113, 44);
         M->Document->PlaceBox("Clothing", 113, 144, 300, 60);
         F.Platform.Fake.Boxes.clear();
@@ -64,10 +63,10 @@ TEST_F(SavingTest, AnUnknownFormIsWrittenThenOfferedToTheSelectionDialog) {
 }
 
 TEST_F(SavingTest, AMissingCountryFolderGivesBothTextsAndKeepsThePlacements) {
-    QDir(FormsFolder + "New Zealand").removeRecursively();
+    QDir(F.S.FormsFolder + "New Zealand").removeRecursively();
     M->SaveConfig();
     const QStringList log = F.LogLines();
-    EXPECT_TRUE(log.last().startsWith("ERROR: Error saving Config file: " + FormsFolder +
+    EXPECT_TRUE(log.last().startsWith("ERROR: Error saving Config file: " + F.S.FormsFolder +
                                       "New Zealand/Unknown Scan.cfg : "));
     ASSERT_EQ(F.Platform.Fake.Boxes.size(), 1u);
     EXPECT_TRUE(
@@ -76,7 +75,7 @@ TEST_F(SavingTest, AMissingCountryFolderGivesBothTextsAndKeepsThePlacements) {
     EXPECT_TRUE(M->CheckFileTimer->isActive());
     EXPECT_EQ(M->ConfigList().size(), 2);
 
-    QDir().mkpath(FormsFolder + "New Zealand");
+    QDir().mkpath(F.S.FormsFolder + "New Zealand");
     CloseSelectionDialogWhenShown();
     M->SaveConfig();
     EXPECT_FALSE(M->ConfigHasChanged());

@@ -1,6 +1,6 @@
 #include "EditorFixture.h"
 
-#include "core/catalogue/Folders.h"
+#include "core/catalogue/Session.h"
 #include "ui/catalogue/ConfigSelectU.h"
 #include "ui/support/InfoBox2U.h"
 
@@ -99,7 +99,7 @@ TEST_F(WatchAndSaveTest, ALayoutGoneOrReplacedByAFolderIsNoChange) {
 }
 
 TEST_F(WatchAndSaveTest, ClearYesDeletesTheLayoutAndKeepsTheCatalogueEntry) {
-    CustomAliasIni->WriteString(CurrentCountry, "ScanKey", "Scan");
+    F->S.CustomAliasIni->WriteString(F->S.CurrentCountry, "ScanKey", "Scan");
     F->Platform.Fake.Answers = {BtnYes};
     M->ClearBtnClick();
     EXPECT_FALSE(QFile::exists(Layout));
@@ -109,7 +109,7 @@ TEST_F(WatchAndSaveTest, ClearYesDeletesTheLayoutAndKeepsTheCatalogueEntry) {
     for (int row = 0; row < M->CheckListBox1->Items().size(); ++row)
         EXPECT_FALSE(M->CheckListBox1->Checked(row)) << row;
     EXPECT_TRUE(PixelBounds(Picture(), NotWhite).isEmpty());
-    EXPECT_EQ(CustomAliasIni->ReadString(CurrentCountry, "ScanKey", ""), "Scan");
+    EXPECT_EQ(F->S.CustomAliasIni->ReadString(F->S.CurrentCountry, "ScanKey", ""), "Scan");
 }
 
 TEST_F(WatchAndSaveTest, ClearReportsALayoutThatCannotBeDeleted) {
@@ -154,9 +154,8 @@ TEST_F(WatchAndSaveTest, AKnownFormTheCatalogueCannotWriteIsStillSaved) {
     const QString alias = "Two\nLines";
     Load(MakeImage(alias + ".png", {400, 300}));
     ASSERT_EQ(M->AliasName, alias);
-    ASSERT_NE(FormCatalogue, nullptr);
-    FormCatalogue->Add("CustomForm-7", alias);
-    const QByteArray catalogueBefore = F->Profile.Read(FormsFolder + "CustomFormAliases.ini");
+    F->S.FormCatalogue.Add("CustomForm-7", alias);
+    const QByteArray catalogueBefore = F->Profile.Read(F->S.FormsFolder + "CustomFormAliases.ini");
     ChooseKey("K");
     Click({30, 40});
     F->Platform.Fake.Boxes.clear();
@@ -168,7 +167,7 @@ TEST_F(WatchAndSaveTest, AKnownFormTheCatalogueCannotWriteIsStillSaved) {
     ASSERT_NE(InfoForm2, nullptr);
     EXPECT_TRUE(InfoForm2->isVisible());
     EXPECT_FALSE(F->LogLines().filter("SaveAliasInifile: ").isEmpty());
-    EXPECT_EQ(F->Profile.Read(FormsFolder + "CustomFormAliases.ini"), catalogueBefore);
+    EXPECT_EQ(F->Profile.Read(F->S.FormsFolder + "CustomFormAliases.ini"), catalogueBefore);
 }
 
 TEST_F(WatchAndSaveTest, AKnownFormIsRecordedAndNoticedOnEverySave) {
@@ -196,7 +195,7 @@ TEST_F(WatchAndSaveTest, AKnownFormIsRecordedAndNoticedOnEverySave) {
         EXPECT_FALSE(M->ConfigHasChanged());
     }
     EXPECT_TRUE(F->Platform.Fake.Boxes.empty());
-    EXPECT_TRUE(F->Profile.Read(FormsFolder + "CustomFormAliases.ini")
+    EXPECT_TRUE(F->Profile.Read(F->S.FormsFolder + "CustomFormAliases.ini")
                     .contains("ExampleForm=Example Form"));
     QTest::qWait(80); // the program's own write is no change
     EXPECT_TRUE(F->Platform.Fake.Boxes.empty());

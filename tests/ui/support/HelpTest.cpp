@@ -1,6 +1,6 @@
 #include "common/TempProfile.h"
 
-#include "core/catalogue/Folders.h"
+#include "core/catalogue/Session.h"
 #include "core/support/DebugLog.h"
 #include "ui/support/HelpU.h"
 #include "ui/support/IconU.h"
@@ -19,14 +19,11 @@ class HelpTest : public ::testing::Test {
 protected:
     void SetUp() override {
         Profile.SeedFromDemo();
-        HelpFolder = Profile.Forms() + "Help/";
+        S.HelpFolder = Profile.Forms() + "Help/";
         DebugLogFilename = Profile.Forms() + "log.txt";
     }
-    void TearDown() override {
-        DebugLogFilename.clear();
-        HelpFolder.clear();
-    }
-    QString Shown() const { return Help.WebBrowser1->LocationURL().mid(HelpFolder.size()); }
+    void TearDown() override { DebugLogFilename.clear(); }
+    QString Shown() const { return Help.WebBrowser1->LocationURL().mid(S.HelpFolder.size()); }
     QStringList Entries() const {
         QStringList out;
         for (QAction* a : Help.History())
@@ -34,7 +31,8 @@ protected:
         return out;
     }
     TempProfile Profile;
-    THelpForm Help;
+    Session S;
+    THelpForm Help{S};
 };
 
 TEST_F(HelpTest, TagsFromTopicNames) {
@@ -117,7 +115,7 @@ TEST_F(HelpTest, AmpersandsAreDroppedWhenAnEntryIsReachedAgain) {
 // the file, nothing raised, the window shown, the history kept as usual.
 TEST_F(HelpTest, AMissingPageShowsAShortPageNamingTheFile) {
     const QString missing = Profile.Forms() + "NoHelp/";
-    HelpFolder = missing;
+    S.HelpFolder = missing;
     Help.DoHelp("main");
     EXPECT_TRUE(Help.isVisible());
     EXPECT_EQ(Entries(), QStringList{"forms-help.html#main"});
@@ -148,7 +146,7 @@ TEST_F(HelpTest, AMissingPageShowsAShortPageNamingTheFile) {
     }
 
     // Once the page is there, the same page is read again.
-    HelpFolder = Profile.Forms() + "Help/";
+    S.HelpFolder = Profile.Forms() + "Help/";
     Help.DoHelp("main");
     EXPECT_FALSE(Help.WebBrowser1->toPlainText().contains("was not found"));
 }
@@ -166,7 +164,7 @@ TEST_F(HelpTest, ADocumentsFolderHoldingAHashOpensItsPages) {
         const QString help = Profile.Forms() + folder;
         for (const char* page : {"forms-help.html", "kestrova-help.html"})
             Profile.Write(help + page, Profile.Read(Profile.Forms() + "Help/" + page));
-        HelpFolder = help;
+        S.HelpFolder = help;
         Help.DoHelp("how_it_works");
         EXPECT_EQ(Help.WebBrowser1->source().toLocalFile(), help + "forms-help.html") << folder;
         EXPECT_EQ(Help.WebBrowser1->source().fragment(), "how_it_works") << folder;

@@ -24,20 +24,20 @@ protected:
             P.Write(CustomPath(), custom);
     }
     // Init's catalogue steps, the language steps left out.
-    bool Start(const AskCountryFn& ask = {}) const {
-        OpenCatalogueFiles();
-        LoadKestrovaInifile();
-        return LoadCatalogues(ask);
+    bool Start(const AskCountryFn& ask = {}) {
+        S->OpenCatalogueFiles();
+        S->LoadKestrovaInifile();
+        return S->LoadCatalogues(ask);
     }
     // Forget the run, as a new process would.
-    static void NewRun() { ResetCatalogueState(); }
+    void NewRun() { NewSession(); }
 };
 
 TEST_F(CatalogueOps, MissingSettingsGiveDefaults) {
-    LoadKestrovaInifile();
-    EXPECT_EQ(FormFontSize, 12);
-    EXPECT_EQ(CurrentCountry, "");
-    EXPECT_EQ(CurrentLanguage, "en");
+    S->LoadKestrovaInifile();
+    EXPECT_EQ(S->FormFontSize, 12);
+    EXPECT_EQ(S->CurrentCountry, "");
+    EXPECT_EQ(S->CurrentLanguage, "en");
     EXPECT_EQ(Log(), (QStringList{"DEBUG3: LoadKestrovaInifile: " + SettingsPath(),
                                   "DEBUG3: ERROR: File not found: " + SettingsPath()}));
 }
@@ -51,23 +51,23 @@ TEST_F(CatalogueOps, SettingsValues) {
         P.Write(SettingsPath(), QByteArray("[dral]\r\nformfontsize=") + c.fontSize +
                                     "\r\nCountrySelect= New Zealand \r\n"
                                     "[General]\r\nLanguage=de\r\n");
-        LoadKestrovaInifile();
-        EXPECT_EQ(FormFontSize, c.expected) << c.fontSize;
-        EXPECT_EQ(CurrentCountry, "New Zealand");
-        EXPECT_EQ(CurrentLanguage, "de");
+        S->LoadKestrovaInifile();
+        EXPECT_EQ(S->FormFontSize, c.expected) << c.fontSize;
+        EXPECT_EQ(S->CurrentCountry, "New Zealand");
+        EXPECT_EQ(S->CurrentLanguage, "de");
     }
     EXPECT_TRUE(Starting(Log(), "DEBUG3: ERROR").isEmpty());
 }
 
 TEST_F(CatalogueOps, UnreadableSettingsKeepTheValues) {
     QDir().mkpath(SettingsPath()); // a folder where the file should be
-    FormFontSize = 33;
-    CurrentCountry = "Fiji";
-    CurrentLanguage = "mi";
-    LoadKestrovaInifile();
-    EXPECT_EQ(FormFontSize, 33);
-    EXPECT_EQ(CurrentCountry, "Fiji");
-    EXPECT_EQ(CurrentLanguage, "mi");
+    S->FormFontSize = 33;
+    S->CurrentCountry = "Fiji";
+    S->CurrentLanguage = "mi";
+    S->LoadKestrovaInifile();
+    EXPECT_EQ(S->FormFontSize, 33);
+    EXPECT_EQ(S->CurrentCountry, "Fiji");
+    EXPECT_EQ(S->CurrentLanguage, "mi");
     const QStringList log = Log();
     ASSERT_EQ(log.size(), 2);
     EXPECT_TRUE(log.at(1).startsWith("DEBUG3: ERROR: LoadIniFiles: ")) << log.at(1).toStdString();
@@ -76,12 +76,12 @@ TEST_F(CatalogueOps, UnreadableSettingsKeepTheValues) {
 
 TEST_F(CatalogueOps, UsersCopyLoadsTheCountrysRecords) {
     P.Write(CustomPath(), "[Fiji]\r\nF=f\r\n[NZ]\r\nA=img1\r\nB=\r\nloose line\r\n");
-    OpenCatalogueFiles();
-    CurrentCountry = "nz";
+    S->OpenCatalogueFiles();
+    S->CurrentCountry = "nz";
     for (int run = 0; run < 2; ++run) { // again, as each opening of the selection dialog
         ClearLog();
-        LoadCustomAliasInifile({});
-        EXPECT_EQ(CountryList, (QStringList{"Fiji", "NZ"}));
+        S->LoadCustomAliasInifile({});
+        EXPECT_EQ(S->CountryList, (QStringList{"Fiji", "NZ"}));
         EXPECT_EQ(Records(), (RecordList{{"A", "img1"}, {"B", ""}, {"", ""}}));
         EXPECT_EQ(Log(),
                   (QStringList{"DEBUG3: Country=nz", "DEBUG3: LoadAliasInifile: Entries found: 3",
@@ -92,12 +92,12 @@ TEST_F(CatalogueOps, UsersCopyLoadsTheCountrysRecords) {
 TEST_F(CatalogueOps, MissingOrEmptyCountrySectionGivesNoRecords) {
     for (const char* country : {"Samoa", "Empty"}) {
         P.Write(CustomPath(), "[NZ]\r\nA=1\r\n[Empty]\r\n");
-        CustomAliasIni.reset();
-        OpenCatalogueFiles();
+        S->CustomAliasIni.reset();
+        S->OpenCatalogueFiles();
         ClearLog();
-        CurrentCountry = country;
-        LoadCustomAliasInifile({});
-        EXPECT_EQ(Catalogue().Count(), 0);
+        S->CurrentCountry = country;
+        S->LoadCustomAliasInifile({});
+        EXPECT_EQ(S->FormCatalogue.Count(), 0);
         EXPECT_TRUE(InOrder(Log(), {"DEBUG3: LoadAliasInifile: Entries found: 0",
                                     "DEBUG3: LoadAliasInifile: Loaded 0 Forms."}));
     }
@@ -105,25 +105,25 @@ TEST_F(CatalogueOps, MissingOrEmptyCountrySectionGivesNoRecords) {
 
 TEST_F(CatalogueOps, NoCountryAsksAndEndsTheProgramWhenStillNone) {
     P.Write(CustomPath(), "[NZ]\r\nA=1\r\n");
-    OpenCatalogueFiles();
+    S->OpenCatalogueFiles();
     int asked = 0;
-    LoadCustomAliasInifile([&] { ++asked; });
+    S->LoadCustomAliasInifile([&] { ++asked; });
     EXPECT_EQ(asked, 1);
     EXPECT_TRUE(TerminationRequested());
-    EXPECT_EQ(Catalogue().Count(), 0);
+    EXPECT_EQ(S->FormCatalogue.Count(), 0);
     EXPECT_EQ(Log(), QStringList{"DEBUG3: LoadAliasInifile: Loaded 0 Forms."});
 
     ResetTerminationRequest();
     ClearLog();
-    LoadCustomAliasInifile([&] { CurrentCountry = "NZ"; });
+    S->LoadCustomAliasInifile([&] { S->CurrentCountry = "NZ"; });
     EXPECT_FALSE(TerminationRequested());
     EXPECT_EQ(Records(), (RecordList{{"A", "1"}}));
     EXPECT_TRUE(Starting(Log(), "DEBUG3: Country=").isEmpty());
 }
 
 TEST_F(CatalogueOps, MissingUsersDocumentIsLoggedNotRaised) {
-    CurrentCountry = "NZ";
-    LoadCustomAliasInifile({});
+    S->CurrentCountry = "NZ";
+    S->LoadCustomAliasInifile({});
     const QStringList log = Log();
     ASSERT_EQ(log.size(), 2);
     EXPECT_TRUE(log.at(0).startsWith("DEBUG3: ERROR: LoadAliasInifile: "));
@@ -148,8 +148,8 @@ TEST_F(CatalogueOps, MergeBringsInOnlyTheCompanionsNewEntries) {
         Records(),
         (RecordList{
             {"A", "img1"}, {"B", "mine"}, {"C", ""}, {"E", "userE"}, {"X", "x"}, {"D", "imgD"}}));
-    EXPECT_EQ(FormFontSize, 14);
-    EXPECT_EQ(CountryList, (QStringList{"Dral", "NZ", "Other"}));
+    EXPECT_EQ(S->FormFontSize, 14);
+    EXPECT_EQ(S->CountryList, (QStringList{"Dral", "NZ", "Other"}));
     EXPECT_EQ(TIniDocument(KestrovaPath()).ReadString("Dral", "CountrySelect", ""), "NZ");
     const QStringList log = Log();
     EXPECT_TRUE(InOrder(log, {"DEBUG3: Init: CustomAliasInifile exists, loading...",
@@ -173,7 +173,7 @@ TEST_F(CatalogueOps, MergeAppendsACountryTheUsersCopyLacks) {
     WriteFiles("[Dral]\r\nCountrySelect=NZ\r\n",
                "[Dral]\r\nCountrySelect=Fiji\r\n[Fiji]\r\nA=a\r\n", "[NZ]\r\nK=k\r\n");
     ASSERT_TRUE(Start());
-    EXPECT_EQ(CurrentCountry, "Fiji"); // the companion's choice wins
+    EXPECT_EQ(S->CurrentCountry, "Fiji"); // the companion's choice wins
     EXPECT_EQ(P.Read(CustomPath()), QByteArray("[NZ]\r\nK=k\r\n\r\n[Fiji]\r\nA=a\r\n\r\n"));
     // The catalogue was loaded for the settings' country, then merged for the
     // companion's; it follows the new one fully at the selection dialog.
@@ -190,21 +190,21 @@ TEST_F(CatalogueOps, FontSizeComesFromTheCompanionsCopyOnLaterStarts) {
         WriteFiles("[Dral]\r\nFormFontSize=20\r\nCountrySelect=NZ\r\n", c.dral + "[NZ]\r\n",
                    "[NZ]\r\n");
         ASSERT_TRUE(Start());
-        EXPECT_EQ(FormFontSize, c.expected);
+        EXPECT_EQ(S->FormFontSize, c.expected);
     }
 }
 
 TEST_F(CatalogueOps, ChosenCountryIsListedFromTheNextStartOn) {
     WriteFiles("[Dral]\r\nCountrySelect=NZ\r\n", "[NZ]\r\nA=a\r\n", "[NZ]\r\n");
     ASSERT_TRUE(Start());
-    EXPECT_EQ(CountryList, QStringList{"NZ"});
+    EXPECT_EQ(S->CountryList, QStringList{"NZ"});
     EXPECT_EQ(P.Read(KestrovaPath()),
               QByteArray("[NZ]\r\nA=a\r\n\r\n[Dral]\r\nCountrySelect=NZ\r\n\r\n"));
 
     NewRun();
     ClearLog();
     ASSERT_TRUE(Start());
-    EXPECT_EQ(CountryList, (QStringList{"NZ", "Dral"}));
+    EXPECT_EQ(S->CountryList, (QStringList{"NZ", "Dral"}));
     EXPECT_TRUE(Log().contains("DEBUG3: LoadKestrovaAliasInifile: Countries: Dral"));
     EXPECT_EQ(Records(), (RecordList{{"A", "a"}}));
 }
@@ -238,12 +238,12 @@ TEST_F(CatalogueOps, CountryNamesFromFilesFollowTheCountryNameRule) {
         int asked = 0;
         ASSERT_TRUE(Start([&] {
             ++asked;
-            EXPECT_EQ(CurrentCountry, "");
-            CurrentCountry = "NZ";
+            EXPECT_EQ(S->CurrentCountry, "");
+            S->CurrentCountry = "NZ";
         }));
         EXPECT_EQ(asked, 1);
         EXPECT_FALSE(TerminationRequested());
-        EXPECT_EQ(CurrentCountry, "NZ");
+        EXPECT_EQ(S->CurrentCountry, "NZ");
         EXPECT_EQ(Log().filter(invalid).size(), 1) << Log().join("\n").toStdString();
         EXPECT_EQ(Starting(Log(), "DEBUG3: Country=" + name), QStringList{});
         EXPECT_EQ(Records(), (RecordList{{"A", "a"}}));
@@ -257,7 +257,7 @@ TEST_F(CatalogueOps, CountryNamesFromFilesFollowTheCountryNameRule) {
         asked = 0;
         ASSERT_TRUE(Start([&] {
             ++asked;
-            CurrentCountry = "NZ";
+            S->CurrentCountry = "NZ";
         }));
         EXPECT_EQ(asked, 1);
         EXPECT_EQ(Log().filter(invalid).size(), 1);
@@ -268,7 +268,7 @@ TEST_F(CatalogueOps, CountryNamesFromFilesFollowTheCountryNameRule) {
         WriteFiles("[Dral]\r\nCountrySelect=" + QByteArray(bad) + "\r\n", "[NZ]\r\n", "[NZ]\r\n");
         ASSERT_TRUE(Start([] {}));
         EXPECT_TRUE(TerminationRequested());
-        EXPECT_EQ(CurrentCountry, "");
+        EXPECT_EQ(S->CurrentCountry, "");
     }
 
     // Section names: those that cannot be countries are logged and left out.
@@ -277,12 +277,12 @@ TEST_F(CatalogueOps, CountryNamesFromFilesFollowTheCountryNameRule) {
     WriteFiles("[Dral]\r\nCountrySelect=NZ\r\n", "[NZ]\r\n[../../x]\r\nA=a\r\n[Fiji]\r\n",
                "[/tmp]\r\n[NZ]\r\n");
     ASSERT_TRUE(Start());
-    EXPECT_EQ(CountryList, (QStringList{"NZ", "Fiji"}));
+    EXPECT_EQ(S->CountryList, (QStringList{"NZ", "Fiji"}));
     EXPECT_EQ(Log().filter("ERROR: Country name invalid: ../../x").size(), 1);
     EXPECT_EQ(Log().filter("ERROR: Country name invalid: /tmp").size(), 1);
     EXPECT_TRUE(Log().filter("Countries: ../../x").isEmpty());
-    LoadCustomAliasInifile({});
-    EXPECT_EQ(CountryList, QStringList{"NZ"});
+    S->LoadCustomAliasInifile({});
+    EXPECT_EQ(S->CountryList, QStringList{"NZ"});
     EXPECT_EQ(Log().filter("ERROR: Country name invalid: /tmp").size(), 2);
 }
 
@@ -313,7 +313,7 @@ TEST_F(CatalogueOps, FirstStartCopiesTheCompanionsFileByteForByte) {
     EXPECT_EQ(P.Read(CustomPath()), kestrova);
     EXPECT_EQ(P.Read(KestrovaPath()), kestrova); // no merge, no SaveCountry
     EXPECT_EQ(Records(), (RecordList{{"A", "img1"}, {"B", ""}}));
-    EXPECT_EQ(CountryList, (QStringList{"NZ", "Tonga"}));
+    EXPECT_EQ(S->CountryList, (QStringList{"NZ", "Tonga"}));
     const QStringList log = Log();
     EXPECT_TRUE(InOrder(
         log, {"DEBUG3: Init: CustomAliasInifile does NOT exist, copying Kestrova version...",
@@ -328,39 +328,39 @@ TEST_F(CatalogueOps, FirstStartCopiesTheCompanionsFileByteForByte) {
 }
 
 TEST_F(CatalogueOps, FirstStartWithoutAnyCatalogue) {
-    ASSERT_TRUE(Start([] { CurrentCountry = "NZ"; }));
+    ASSERT_TRUE(Start([this] { S->CurrentCountry = "NZ"; }));
     EXPECT_FALSE(QFile::exists(CustomPath()));
-    EXPECT_EQ(Catalogue().Count(), 0);
+    EXPECT_EQ(S->FormCatalogue.Count(), 0);
     EXPECT_FALSE(TerminationRequested());
 }
 
 TEST_F(CatalogueOps, FirstStartThatCannotReadTheCopyEndsTheStart) {
     P.Write(KestrovaPath(), "[NZ]\r\nA=a\r\n");
-    OpenCatalogueFiles();
+    S->OpenCatalogueFiles();
     QDir().mkpath(CustomPath()); // the copy cannot be made nor read
-    EXPECT_FALSE(LoadCatalogues({}));
+    EXPECT_FALSE(S->LoadCatalogues({}));
     EXPECT_TRUE(TerminationRequested());
     EXPECT_EQ(Starting(Log(), "ERROR: Init: CopyFile: ").size(), 1);
 }
 
 TEST_F(CatalogueOps, UnreadableCatalogueIsLoggedAndLeftOut) {
     QDir().mkpath(KestrovaPath());
-    OpenCatalogueFiles();
-    EXPECT_EQ(KestrovaAliasIni, nullptr);
-    EXPECT_NE(CustomAliasIni, nullptr);
+    S->OpenCatalogueFiles();
+    EXPECT_EQ(S->KestrovaAliasIni, nullptr);
+    EXPECT_NE(S->CustomAliasIni, nullptr);
     EXPECT_EQ(Starting(Log(), "ERROR: Init: KestrovaAliasIniFile: ").size(), 1);
-    CurrentCountry = "NZ";
-    EXPECT_THROW(SaveCountry(), Exception);
+    S->CurrentCountry = "NZ";
+    EXPECT_THROW(S->SaveCountry(), Exception);
 }
 
 TEST_F(CatalogueOps, SaveCustomAliasInifileFailureIsOnlyLogged) {
     P.Write(P.Forms() + "plain", "x");
-    CustomAliasIniPath = P.Forms() + "plain/CustomFormAliases.ini";
-    CustomAliasIni = std::make_unique<TIniDocument>(CustomAliasIniPath);
-    CustomAliasIni->WriteString("NZ", "A", "a");
-    SaveCustomAliasInifile();
+    S->CustomAliasIniPath = P.Forms() + "plain/CustomFormAliases.ini";
+    S->CustomAliasIni = std::make_unique<TIniDocument>(S->CustomAliasIniPath);
+    S->CustomAliasIni->WriteString("NZ", "A", "a");
+    S->SaveCustomAliasInifile();
     EXPECT_EQ(Starting(Log(), "ERROR: SaveAliasInifile: ").size(), 1);
-    EXPECT_EQ(CustomAliasIni->ReadString("NZ", "A", ""), "a");
+    EXPECT_EQ(S->CustomAliasIni->ReadString("NZ", "A", ""), "a");
     EXPECT_TRUE(Fake.Boxes.empty());
 }
 
@@ -390,11 +390,11 @@ TEST_F(CatalogueOps, FailedFinalWriteOfTheMergeReachesTheCaller) {
     WriteFiles("[Dral]\r\nCountrySelect=NZ\r\n", "[NZ]\r\nA=a\r\n", "[NZ]\r\n");
     P.Write(LogPath(), "");
     chmod(QFile::encodeName(LogPath()).constData(), 0666);
-    OpenCatalogueFiles();
-    LoadKestrovaInifile();
+    S->OpenCatalogueFiles();
+    S->LoadKestrovaInifile();
     {
         WritesRefused refused(P);
-        EXPECT_THROW(LoadCatalogues({}), Exception);
+        EXPECT_THROW(S->LoadCatalogues({}), Exception);
     }
     EXPECT_EQ(P.Read(CustomPath()), QByteArray("[NZ]\r\n"));
     // SaveCountry failed first and ended the merge.

@@ -1,50 +1,20 @@
-#include "core/catalogue/CatalogueFiles.h"
+#include "core/catalogue/Session.h"
 
-#include "core/catalogue/Folders.h"
+#include "core/platform/Platform.h"
 #include "core/support/DebugLog.h"
 #include "core/support/Exception.h"
 #include "core/support/Termination.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
-
-int FormFontSize = 0;
-QString CurrentCountry;
-QString CurrentLanguage;
-QStringList CountryList;
-QString HostIniPath;
-QString KestrovaAliasIniPath;
-QString CustomAliasIniPath;
-std::unique_ptr<TIniDocument> HostIniFile;
-std::unique_ptr<TIniDocument> KestrovaAliasIni;
-std::unique_ptr<TIniDocument> CustomAliasIni;
-std::unique_ptr<TDralFormList> FormCatalogue;
 
 namespace {
 
 const QString DralSection = QStringLiteral("Dral");
-
-// A document that start-up could not create is reported where it is used.
-TIniDocument& Document(const std::unique_ptr<TIniDocument>& doc, const QString& path) {
-    if (!doc)
-        throw Exception(QStringLiteral("The file \"%1\" is not open.").arg(path));
-    return *doc;
-}
-
-// Logs the chosen country, or asks for one (no "Country=" line then). False,
-// with the end of the program requested, when none is chosen.
-bool HaveCountry(const AskCountryFn& askCountry) {
-    if (!CurrentCountry.isEmpty()) {
-        DebugLog(QStringLiteral("Country=") + CurrentCountry, 3);
-        return true;
-    }
-    if (askCountry)
-        askCountry();
-    if (!CurrentCountry.isEmpty())
-        return true;
-    RequestTermination();
-    return false;
-}
+// A new country's catalogue section and example form come from this one.
+const QString TemplateCountry = QStringLiteral("New Zealand");
+const QString ExampleImage = QStringLiteral("Example Form.png");
 
 // A country name read from a file becomes a folder below the forms folder:
 // an invalid one is logged and counts as no country chosen.
@@ -66,13 +36,30 @@ QStringList CountrySections(const TIniDocument& doc) {
 
 } // namespace
 
-TDralFormList& Catalogue() {
-    if (!FormCatalogue)
-        FormCatalogue = std::make_unique<TDralFormList>();
-    return *FormCatalogue;
+// A document that start-up could not create is reported where it is used.
+TIniDocument& Session::Document(const std::unique_ptr<TIniDocument>& doc,
+                                const QString& path) const {
+    if (!doc)
+        throw Exception(QStringLiteral("The file \"%1\" is not open.").arg(path));
+    return *doc;
 }
 
-void LoadKestrovaInifile() {
+// Logs the chosen country, or asks for one (no "Country=" line then). False,
+// with the end of the program requested, when none is chosen.
+bool Session::HaveCountry(const AskCountryFn& askCountry) {
+    if (!CurrentCountry.isEmpty()) {
+        DebugLog(QStringLiteral("Country=") + CurrentCountry, 3);
+        return true;
+    }
+    if (askCountry)
+        askCountry();
+    if (!CurrentCountry.isEmpty())
+        return true;
+    RequestTermination();
+    return false;
+}
+
+void Session::LoadKestrovaInifile() {
     HostIniPath = HostDataFolder + QStringLiteral("Kestrova.ini");
     DebugLog(QStringLiteral("LoadKestrovaInifile: ") + HostIniPath, 3);
     HostIniFile.reset();
@@ -95,9 +82,9 @@ void LoadKestrovaInifile() {
     }
 }
 
-void LoadCustomAliasInifile(const AskCountryFn& askCountry) {
+void Session::LoadCustomAliasInifile(const AskCountryFn& askCountry) {
     CountryList.clear();
-    Catalogue().Clear();
+    FormCatalogue.Clear();
     try {
         const TIniDocument& custom = Document(CustomAliasIni, CustomAliasIniPath);
         CountryList = CountrySections(custom);
@@ -107,15 +94,15 @@ void LoadCustomAliasInifile(const AskCountryFn& askCountry) {
             const QStringList keys = doc.ReadSection(CurrentCountry);
             DebugLog(QStringLiteral("LoadAliasInifile: Entries found: %1").arg(keys.size()), 3);
             for (const QString& key : keys)
-                Catalogue().Add(key, doc.ReadString(CurrentCountry, key, QString()));
+                FormCatalogue.Add(key, doc.ReadString(CurrentCountry, key, QString()));
         }
     } catch (const std::exception& e) {
         DebugLog(QStringLiteral("ERROR: LoadAliasInifile: ") + ExceptionMessage(e), 3);
     }
-    DebugLog(QStringLiteral("LoadAliasInifile: Loaded %1 Forms.").arg(Catalogue().Count()), 3);
+    DebugLog(QStringLiteral("LoadAliasInifile: Loaded %1 Forms.").arg(FormCatalogue.Count()), 3);
 }
 
-void LoadKestrovaAliasInifile(const AskCountryFn& askCountry) {
+void Session::LoadKestrovaAliasInifile(const AskCountryFn& askCountry) {
     CountryList.clear();
     DebugLog(QStringLiteral("LoadKestrovaAliasInifile..."), 3);
     try {
@@ -144,10 +131,10 @@ void LoadKestrovaAliasInifile(const AskCountryFn& askCountry) {
                              .arg(key, file),
                          3);
                 custom.WriteString(CurrentCountry, key, file);
-                if (TDralForm* rec = Catalogue().GetFormByKey(key))
+                if (TDralForm* rec = FormCatalogue.GetFormByKey(key))
                     rec->FileName = file;
                 else
-                    Catalogue().Add(key, file);
+                    FormCatalogue.Add(key, file);
             }
         }
     } catch (const std::exception& e) {
@@ -156,14 +143,14 @@ void LoadKestrovaAliasInifile(const AskCountryFn& askCountry) {
     Document(CustomAliasIni, CustomAliasIniPath).UpdateFile();
 }
 
-void SaveCountry() {
+void Session::SaveCountry() {
     DebugLog(QStringLiteral("SaveKestrovaInifile: Country=") + CurrentCountry, 3);
     TIniDocument& kestrova = Document(KestrovaAliasIni, KestrovaAliasIniPath);
     kestrova.WriteString(DralSection, QStringLiteral("CountrySelect"), CurrentCountry);
     kestrova.UpdateFile();
 }
 
-void SaveCustomAliasInifile() {
+void Session::SaveCustomAliasInifile() {
     try {
         Document(CustomAliasIni, CustomAliasIniPath).UpdateFile();
     } catch (const std::exception& e) {
@@ -171,7 +158,7 @@ void SaveCustomAliasInifile() {
     }
 }
 
-void SaveCustomAssignment(const QString& key, const QString& fileName) {
+void Session::SaveCustomAssignment(const QString& key, const QString& fileName) {
     try {
         if (CustomAliasIni)
             CustomAliasIni->WriteString(CurrentCountry, key, fileName);
@@ -182,7 +169,7 @@ void SaveCustomAssignment(const QString& key, const QString& fileName) {
     SaveCustomAliasInifile();
 }
 
-void OpenCatalogueFiles() {
+void Session::OpenCatalogueFiles() {
     KestrovaAliasIniPath = FormsFolder + QStringLiteral("KestrovaFormAliases.ini");
     if (!KestrovaAliasIni) {
         try {
@@ -201,7 +188,7 @@ void OpenCatalogueFiles() {
     }
 }
 
-bool LoadCatalogues(const AskCountryFn& askCountry) {
+bool Session::LoadCatalogues(const AskCountryFn& askCountry) {
     if (QFileInfo(CustomAliasIniPath).isFile()) {
         DebugLog(QStringLiteral("Init: CustomAliasInifile exists, loading..."), 3);
         LoadCustomAliasInifile(askCountry);
@@ -222,6 +209,86 @@ bool LoadCatalogues(const AskCountryFn& askCountry) {
         return false;
     }
     return true;
+}
+
+QString WithTrailingDelimiter(const QString& folder) {
+    return folder.endsWith(u'/') ? folder : folder + u'/';
+}
+
+bool Session::GetDocDirectories() {
+    FormsFolder.clear();
+    HostDataFolder.clear();
+    try {
+        const QString docs = CurrentPlatform().DocumentsFolder();
+        if (!docs.isEmpty()) {
+            const QString d = WithTrailingDelimiter(docs);
+            FormsFolder = d + QStringLiteral("Kestrova/Forms/");
+            HelpFolder = d + QStringLiteral("Kestrova/Forms/Help/");
+        }
+    } catch (...) {
+        return false;
+    }
+    try {
+        const QString appData = CurrentPlatform().AppDataFolder();
+        if (!appData.isEmpty())
+            HostDataFolder = WithTrailingDelimiter(appData) + QStringLiteral("Kestrova/");
+    } catch (...) {
+        // The companion's folder is optional; its settings then read as defaults.
+    }
+    return true;
+}
+
+QString Session::CountryFolder() const {
+    return FormsFolder + CurrentCountry + u'/';
+}
+
+bool Session::HasCustomAssignment(const QString& key) const {
+    return CustomAliasIni && !CustomAliasIni->ReadString(CurrentCountry, key, QString()).isEmpty();
+}
+
+CustomKeyProposal Session::ProposeCustomKey() const {
+    return ::ProposeCustomKey(FormCatalogue);
+}
+
+void Session::AddCountry(const QString& name) {
+    if (CountryList.contains(name, Qt::CaseInsensitive))
+        return;
+    DebugLog(QStringLiteral("Country \"%1\" not found in AliasInifile, generating default "
+                            "Inifile entries")
+                 .arg(name),
+             3);
+    CountryList.append(name);
+    TIniDocument& custom = Document(CustomAliasIni, CustomAliasIniPath);
+    const QStringList keys = custom.ReadSection(TemplateCountry);
+    DebugLog(QStringLiteral("LoadAliasInifile: New Zealand entries found: %1").arg(keys.size()), 3);
+    for (const QString& key : keys)
+        custom.WriteString(name, key, QString());
+    custom.UpdateFile();
+}
+
+bool Session::HasCountryFolder(const QString& name) const {
+    return QFileInfo(FormsFolder + name).isDir();
+}
+
+void Session::CreateCountryFolder(const QString& name) const {
+    const QString folder = FormsFolder + name;
+    if (!QDir().mkpath(folder))
+        throw Exception(QStringLiteral("Cannot create the folder \"%1\".").arg(folder));
+}
+
+Session::ExampleCopy Session::CopyExampleForm(const QString& name) const {
+    const QString example = FormsFolder + TemplateCountry + u'/' + ExampleImage;
+    if (!QFileInfo(example).isFile()) {
+        DebugLog(QStringLiteral("File not found: ") + example, 0);
+        return ExampleCopy::NoExample;
+    }
+    const QString target = FormsFolder + name + u'/' + ExampleImage;
+    DebugLog(QStringLiteral("Copying Example file to ") + target, 3);
+    if (!QFile::copy(example, target)) {
+        DebugLog(QStringLiteral("ERROR Copying Example file"), 3);
+        return ExampleCopy::Failed;
+    }
+    return ExampleCopy::Copied;
 }
 
 bool IsValidCountryName(const QString& name) {
