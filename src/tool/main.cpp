@@ -10,13 +10,13 @@
 #include "core/support/DebugLog.h"
 #include "core/support/Exception.h"
 
+#include <QCommandLineParser>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QStringList>
 #include <cstdio>
-#include <map>
 #include <optional>
 
 using namespace GnuGettext;
@@ -57,41 +57,38 @@ public:
     QSize PrimaryScreenSize() override { return {}; }
 };
 
-struct Options {
-    std::map<QString, QString> values; // option name -> value
-    QStringList positional;
-};
-
-// Options that take a value; anything else starting with "-" is refused.
-Options Parse(const QStringList& args, const QStringList& valued) {
-    Options o;
-    for (qsizetype i = 0; i < args.size(); ++i) {
-        const QString& a = args[i];
-        if (a == QLatin1String("--")) {
-            o.positional += args.mid(i + 1);
-            break;
+// One command's options and its positional arguments, read by Qt's parser.
+// Every option takes a value and may be given once; anything else starting
+// with "-" (before "--") is refused.
+class Options {
+public:
+    Options(const QStringList& args, const QStringList& valued) {
+        for (const QString& name : valued) {
+            QCommandLineOption option(name.mid(name.startsWith(QLatin1String("--")) ? 2 : 1));
+            option.setValueName(QStringLiteral("VALUE"));
+            FParser.addOption(option);
         }
-        if (a.startsWith(QLatin1Char('-')) && a.size() > 1) {
-            if (!valued.contains(a))
-                throw UsageError(QStringLiteral("unknown option ") + a);
-            if (i + 1 >= args.size())
-                throw UsageError(QStringLiteral("option %1 needs a value").arg(a));
-            if (o.values.count(a))
-                throw UsageError(QStringLiteral("option %1 given twice").arg(a));
-            o.values[a] = args[++i];
-        } else {
-            o.positional << a;
-        }
+        // "-n" is a one-letter option of its own, never letters run together.
+        FParser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+        // Qt's parser reads the program's name first.
+        if (!FParser.parse(QStringList{QStringLiteral("formdesigner-i18n")} + args))
+            throw UsageError(FParser.errorText());
+        for (const QString& name : FParser.optionNames())
+            if (FParser.values(name).size() > 1)
+                throw UsageError(QStringLiteral("option %1%2 given twice")
+                                     .arg(name.size() == 1 ? "-" : "--", name));
     }
-    return o;
-}
+    QStringList positional() const { return FParser.positionalArguments(); }
+    std::optional<QString> Value(const char* name) const {
+        const QString key = QLatin1String(name).mid(name[1] == '-' ? 2 : 1);
+        if (!FParser.isSet(key))
+            return std::nullopt;
+        return FParser.value(key);
+    }
 
-std::optional<QString> Value(const Options& o, const char* name) {
-    const auto it = o.values.find(QLatin1String(name));
-    if (it == o.values.end())
-        return std::nullopt;
-    return it->second;
-}
+private:
+    QCommandLineParser FParser;
+};
 
 QString Absolute(const QString& path) {
     return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
@@ -106,19 +103,19 @@ QString ExistingFile(const QString& path) {
 
 // Starts the runtime over PROGRAM (or this tool) and binds the domain to DIR.
 void StartFor(const Options& o, const QString& domain) {
-    const auto program = Value(o, "--program");
+    const auto program = o.Value("--program");
     StartRuntime(program ? ExistingFile(*program) : QString());
-    if (const auto dir = Value(o, "--dir"))
+    if (const auto dir = o.Value("--dir"))
         DefaultTranslator->bindtextdomain(domain, Absolute(*dir));
 }
 
 int Lookup(const QStringList& args) {
-    const Options o = Parse(args, {"--dir", "--lang", "--domain", "--program", "--plural", "-n"});
-    if (o.positional.size() != 1)
+    const Options o(args, {"--dir", "--lang", "--domain", "--program", "--plural", "-n"});
+    if (o.positional().size() != 1)
         throw UsageError(QStringLiteral("lookup needs exactly one MSGID"));
-    const QString domain = Value(o, "--domain").value_or(QStringLiteral("default"));
-    const auto plural = Value(o, "--plural");
-    const auto count = Value(o, "-n");
+    const QString domain = o.Value("--domain").value_or(QStringLiteral("default"));
+    const auto plural = o.Value("--plural");
+    const auto count = o.Value("-n");
     if (plural.has_value() != count.has_value())
         throw UsageError(QStringLiteral("--plural and -n go together"));
     qint32 n = 0;
@@ -129,9 +126,9 @@ int Lookup(const QStringList& args) {
             throw UsageError(QStringLiteral("-n needs a whole number, not ") + *count);
     }
     StartFor(o, domain);
-    if (const auto lang = Value(o, "--lang"))
+    if (const auto lang = o.Value("--lang"))
         DefaultTranslator->UseLanguage(*lang);
-    const QString& msgId = o.positional.front();
+    const QString msgId = o.positional().front();
     const QString result = plural ? DefaultTranslator->dngettext(domain, msgId, *plural, n)
                                   : DefaultTranslator->dgettext(domain, msgId);
     Print(stdout, result + QLatin1Char('\n'));
@@ -139,10 +136,10 @@ int Lookup(const QStringList& args) {
 }
 
 int Languages(const QStringList& args) {
-    const Options o = Parse(args, {"--dir", "--domain", "--program"});
-    if (!o.positional.isEmpty())
-        throw UsageError(QStringLiteral("languages takes no argument ") + o.positional.front());
-    const QString domain = Value(o, "--domain").value_or(QStringLiteral("default"));
+    const Options o(args, {"--dir", "--domain", "--program"});
+    if (!o.positional().isEmpty())
+        throw UsageError(QStringLiteral("languages takes no argument ") + o.positional().front());
+    const QString domain = o.Value("--domain").value_or(QStringLiteral("default"));
     StartFor(o, domain);
     QStringList codes;
     DefaultTranslator->GetListOfLanguages(domain, codes);
@@ -157,11 +154,11 @@ void AppendInt64(QByteArray& to, qint64 value) {
 }
 
 int Embed(const QStringList& args) {
-    const Options o = Parse(args, {});
-    if (o.positional.size() != 2)
+    const Options o(args, {});
+    if (o.positional().size() != 2)
         throw UsageError(QStringLiteral("embed needs PROGRAM and ROOT"));
-    const QString program = ExistingFile(o.positional[0]);
-    const QString root = Absolute(o.positional[1]);
+    const QString program = ExistingFile(o.positional()[0]);
+    const QString root = Absolute(o.positional()[1]);
     if (!QFileInfo(root).isDir())
         throw Exception(QStringLiteral("no such folder: ") + root);
 
@@ -236,10 +233,10 @@ int Embed(const QStringList& args) {
 }
 
 int List(const QStringList& args) {
-    const Options o = Parse(args, {});
-    if (o.positional.size() != 1)
+    const Options o(args, {});
+    if (o.positional().size() != 1)
         throw UsageError(QStringLiteral("list needs PROGRAM"));
-    TFileLocator locator(ExistingFile(o.positional[0]));
+    TFileLocator locator(ExistingFile(o.positional()[0]));
     locator.Analyze();
     for (const auto& [name, info] : locator.EmbeddedFiles())
         Print(stdout, QStringLiteral("%1\t%2\t%3\n").arg(name).arg(info.offset).arg(info.size));
