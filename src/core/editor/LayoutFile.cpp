@@ -1,5 +1,6 @@
 #include "core/editor/LayoutFile.h"
 
+#include <algorithm>
 #include <limits>
 
 void SplitFirst(const QString& separator, QString& rest, int& position, QString& head) {
@@ -23,32 +24,21 @@ QString KeyOfLine(const QString& line) {
 }
 
 bool StrToIntStrict(const QString& text, int& value) {
-    qsizetype i = 0;
-    const qsizetype n = text.size();
-    while (i < n && text.at(i) == u' ')
-        ++i;
-    bool negative = false;
-    if (i < n && (text.at(i) == u'+' || text.at(i) == u'-')) {
-        negative = text.at(i) == u'-';
-        ++i;
-    }
-    if (i >= n)
+    QStringView v(text);
+    while (!v.isEmpty() && v.front() == u' ')
+        v = v.mid(1);
+    // Qt's parser also takes other blanks and trailing ones: only an optional
+    // sign and decimal digits are let through to it.
+    const QStringView digits =
+        !v.isEmpty() && (v.front() == u'+' || v.front() == u'-') ? v.mid(1) : v;
+    if (digits.isEmpty() ||
+        !std::all_of(digits.begin(), digits.end(), [](QChar c) { return c >= u'0' && c <= u'9'; }))
         return false;
-    long long v = 0;
-    for (; i < n; ++i) {
-        const char16_t c = text.at(i).unicode();
-        if (c < u'0' || c > u'9')
-            return false;
-        v = v * 10 + (c - u'0');
-        if (v > (long long)std::numeric_limits<int>::max() + 1)
-            return false;
-    }
-    if (negative)
-        v = -v;
-    if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max())
-        return false;
-    value = int(v);
-    return true;
+    bool ok = false;
+    const int parsed = v.toInt(&ok, 10);
+    if (ok)
+        value = parsed;
+    return ok;
 }
 
 std::optional<LayoutEntry> ParseLayoutLine(const QString& line) {

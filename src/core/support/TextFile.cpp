@@ -4,6 +4,8 @@
 
 #include <QFile>
 #include <QSaveFile>
+#include <QStringDecoder>
+#include <QStringEncoder>
 
 #include <array>
 #include <cerrno>
@@ -28,32 +30,20 @@ int AnsiByte(char16_t c) {
     return -1;
 }
 
+// The code units as they stand: lone surrogates are kept and a second mark
+// stays text, so that a file reads back as it was written.
 QString DecodeUtf16(const char* data, qsizetype size, bool bigEndian) {
-    QString out;
-    const qsizetype count = size / 2; // an odd last byte has no partner and is dropped
-    out.resize(count);
-    auto* dst = reinterpret_cast<char16_t*>(out.data());
-    const auto* src = reinterpret_cast<const unsigned char*>(data);
-    for (qsizetype i = 0; i < count; ++i) {
-        const unsigned a = src[2 * i], b = src[2 * i + 1];
-        dst[i] = char16_t(bigEndian ? (a << 8) | b : (b << 8) | a);
-    }
-    return out;
+    QStringDecoder decoder(bigEndian ? QStringConverter::Utf16BE : QStringConverter::Utf16LE,
+                           QStringConverter::Flag::Stateless |
+                               QStringConverter::Flag::ConvertInitialBom);
+    // An odd last byte has no partner and is dropped.
+    return decoder.decode(QByteArrayView(data, size & ~qsizetype(1)));
 }
 
 QByteArray EncodeUtf16(const QString& text, bool bigEndian) {
-    QByteArray out;
-    out.resize(text.size() * 2 + 2);
-    char* dst = out.data();
-    auto put = [&](qsizetype i, char16_t c) {
-        const char hi = char(c >> 8), lo = char(c & 0xFF);
-        dst[2 * i] = bigEndian ? hi : lo;
-        dst[2 * i + 1] = bigEndian ? lo : hi;
-    };
-    put(0, 0xFEFF);
-    for (qsizetype i = 0; i < text.size(); ++i)
-        put(i + 1, text.at(i).unicode());
-    return out;
+    QStringEncoder encoder(bigEndian ? QStringConverter::Utf16BE : QStringConverter::Utf16LE,
+                           QStringConverter::Flag::Stateless | QStringConverter::Flag::WriteBom);
+    return encoder.encode(text);
 }
 
 } // namespace
