@@ -1,7 +1,7 @@
 #include "core/catalogue/CustomKeys.h"
 
-#include "core/editor/LayoutFile.h"
 #include "core/support/DebugLog.h"
+#include "core/support/StrictNumber.h"
 
 #include <limits>
 

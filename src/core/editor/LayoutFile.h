@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/support/StrictNumber.h"
+
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -14,10 +16,6 @@ void SplitFirst(const QString& separator, QString& rest, int& position, QString&
 
 // The text before the first comma, or the whole text.
 QString KeyOfLine(const QString& line);
-
-// Optional leading spaces, an optional sign, digits and nothing else, within
-// a signed 32-bit integer.
-bool StrToIntStrict(const QString& text, int& value);
 
 struct LayoutEntry {
     QString Key;
