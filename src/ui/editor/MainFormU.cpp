@@ -401,14 +401,10 @@ void TMainForm::FitToolBarToTexts() {
 }
 
 void TMainForm::DeleteOldversion() {
-    try {
-        for (const char* name : {"FormAliases.ini", "FormDesigner.exe"}) {
-            const QString path = FSession.FormsFolder + QString::fromLatin1(name);
-            if (QFile::exists(path))
-                QFile::remove(path);
-        }
-    } catch (const std::exception& e) {
-        DebugLog(QStringLiteral("DeleteOldversion: ") + ExceptionMessage(e), 0);
+    for (const char* name : {"FormAliases.ini", "FormDesigner.exe"}) {
+        const QString path = FSession.FormsFolder + QString::fromLatin1(name);
+        if (QFile::exists(path))
+            QFile::remove(path);
     }
 }
 
@@ -473,14 +469,9 @@ bool TMainForm::SaveChangesFirst() {
 }
 
 void TMainForm::FormDestroy() {
-    try {
-        FSession.CustomAliasIni.reset();
-        FSession.KestrovaAliasIni.reset();
-        PNG = QImage();
-        PascalList.clear();
-    } catch (const std::exception& e) {
-        DebugLog(QStringLiteral("MainForm.FormDestroy: ") + ExceptionMessage(e), 0);
-    }
+    FSession.CustomAliasIni.reset();
+    FSession.KestrovaAliasIni.reset();
+    PascalList.clear();
 }
 
 bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
@@ -561,7 +552,6 @@ bool TMainForm::LoadFilesFrom(const QString& imagePath, const QString& aliasName
         // and it has the new image's very size (a reload of the same form),
         // but never while the form may yet stay (its placements unsaved).
         if (Image1->Picture.size() == image.size() && !(askToSave && ConfigHasChanged())) {
-            PNG = QImage(); // it shares the picture's pixels
             if (Image1->Picture.isDetached())
                 picture = std::move(Image1->Picture);
         }
@@ -569,7 +559,6 @@ bool TMainForm::LoadFilesFrom(const QString& imagePath, const QString& aliasName
     } catch (const std::exception& e) {
         if (Image1->Picture.isNull() && picture.size() == image.size())
             Image1->Picture = std::move(picture);
-        PNG = Image1->Picture;
         PlainBox(QStringLiteral(N_("Error reading PNG file: ")) + ExceptionMessage(e));
         return false;
     }
@@ -581,16 +570,9 @@ bool TMainForm::LoadFilesFrom(const QString& imagePath, const QString& aliasName
         return false;
     ImageFilename = imagePath;
     AliasName = aliasName;
-    // The picture is the only copy of the image kept: nothing is drawn into
-    // it, so the two share their pixels.
+    // The picture is the only copy of the image kept: nothing is drawn into it.
     image = QImage();
-    PNG = QImage();
-
-    try {
-        Image1->Picture = QImage(); // the old picture goes
-    } catch (const std::exception& e) {
-        DebugLog(QStringLiteral("FreeImage: ") + ExceptionMessage(e), 0);
-    }
+    Image1->Picture = QImage(); // the old picture goes
 
     ScrollBox1->horizontalScrollBar()->setValue(0);
     ScrollBox1->verticalScrollBar()->setValue(0);
@@ -599,7 +581,6 @@ bool TMainForm::LoadFilesFrom(const QString& imagePath, const QString& aliasName
     FitWindowToScreen(picture.size());
 
     Image1->Picture = std::move(picture);
-    PNG = Image1->Picture;
     Image1->SetKeyFont(PictureFont(FSession.FormFontSize));
     Image1->update();
 

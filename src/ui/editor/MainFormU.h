@@ -65,8 +65,6 @@ public:
     // Editing state.
     QString ImageFilename;
     QString AliasName;
-    // The form image as loaded; it shares its pixels with Image1->Picture.
-    QImage PNG;
     QStringList PascalList;
     QString CurrentText;
     QPoint MousePos;
