@@ -211,6 +211,9 @@ QString SystemLanguageCode() {
 
 namespace {
 // MsgId as UTF-8 without CRs, into Out (at least 3 bytes per UTF-16 unit).
+// Built in place rather than through QString::toUtf8, which allocates on
+// every lookup: bench_localisation's gettext figure (target: three times a
+// hash-map lookup) runs through here.
 size_t EncodeKey(const QString& text, char* out) {
     const char16_t* s = reinterpret_cast<const char16_t*>(text.constData());
     const qsizetype n = text.size();
