@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds and runs every test: the suite with the package checks, the same suite
-# under AddressSanitizer and UBSan, and each fuzz target for a short while.
+# and a short soak under AddressSanitizer and UBSan, and each fuzz target for a
+# short while.
 # Warnings are errors in every build here (and so in CI).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -43,11 +44,25 @@ while IFS= read -r bench; do
 done <build/bench/programs.txt
 
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKFD_SANITIZE=ON -DKFD_WERROR=ON \
-    -DKFD_TESTS=ON -DKFD_PACKAGE_TESTS=OFF >/dev/null
+    -DKFD_TESTS=ON -DKFD_PACKAGE_TESTS=OFF -DKFD_BENCH=ON >/dev/null
 cmake --build build-asan -j "$JOBS"
-ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-    LSAN_OPTIONS=suppressions=$PWD/scripts/lsan.supp \
-    run_suite build-asan "test suite under AddressSanitizer and UBSan" -LE realwindow
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+    LSAN_OPTIONS=suppressions=$PWD/scripts/lsan.supp
+run_suite build-asan "test suite under AddressSanitizer and UBSan" -LE realwindow
+
+# The soak under the sanitizers: placing, undoing, saving and reloading by the
+# change watch, with leak detection at its end. Exit 1 (memory above the
+# target) only says that the sanitizer's hold-back of freed memory was still
+# filling in so few rounds; a sanitizer report, a leak or a file that did not
+# read back fails.
+echo "=== soak under AddressSanitizer and UBSan (${SOAK_ROUNDS:=100} rounds) ==="
+rc=0
+KFD_SOAK_ROUNDS=$SOAK_ROUNDS QT_QPA_PLATFORM=offscreen build-asan/bench/editor/bench_soak </dev/null || rc=$?
+case $rc in
+0 | 1) ;;
+*) echo "bench_soak under the sanitizers: FAILED (exit status $rc)"; status=1 ;;
+esac
+unset ASAN_OPTIONS UBSAN_OPTIONS LSAN_OPTIONS
 
 # --- ThreadSanitizer: the localisation tests only (Qt asks for its texts on any thread).
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKFD_TSAN=ON -DKFD_WERROR=ON \
