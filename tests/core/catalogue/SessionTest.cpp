@@ -433,4 +433,57 @@ TEST(CountryName, FolderAndSectionSafety) {
         EXPECT_EQ(IsValidCountryName(c.name), c.valid) << c.name.toStdString();
 }
 
+// A new country without a window: its section from the template country, its
+// folder and its example form, each reported back rather than shown.
+TEST_F(CatalogueOps, NewCountryOperationsReportWhatHappened) {
+    P.Write(CustomPath(), "[New Zealand]\r\nA=nz_a\r\nB=\r\n");
+    S->OpenCatalogueFiles();
+    S->CountryList = {"New Zealand"};
+
+    S->AddCountry("Samoa");
+    EXPECT_EQ(S->CountryList, (QStringList{"New Zealand", "Samoa"}));
+    const TIniDocument written(CustomPath());
+    EXPECT_EQ(written.ReadSection("Samoa"), (QStringList{"A", "B"}));
+    EXPECT_EQ(written.ReadString("Samoa", "A", "?"), "");
+    S->AddCountry("samoa"); // known already, in any case: nothing is written again
+    EXPECT_EQ(S->CountryList.size(), 2);
+
+    EXPECT_FALSE(S->HasCountryFolder("Samoa"));
+    EXPECT_EQ(S->CopyExampleForm("Samoa"), Session::ExampleCopy::NoExample);
+    S->CreateCountryFolder("Samoa");
+    EXPECT_TRUE(S->HasCountryFolder("Samoa"));
+    EXPECT_EQ(S->CopyExampleForm("Samoa"), Session::ExampleCopy::NoExample);
+    P.Write(P.Forms() + "New Zealand/Example Form.png", "png");
+    EXPECT_EQ(S->CopyExampleForm("Samoa"), Session::ExampleCopy::Copied);
+    EXPECT_EQ(P.Read(P.Forms() + "Samoa/Example Form.png"), "png");
+    EXPECT_EQ(S->CopyExampleForm("Samoa"), Session::ExampleCopy::Failed); // never overwrites
+
+    P.Write(P.Forms() + "Blocked", "a file where the folder would go");
+    EXPECT_THROW(S->CreateCountryFolder("Blocked/Inner"), Exception);
+
+    S->CustomAliasIni.reset(); // the user's copy could not be opened
+    EXPECT_THROW(S->AddCountry("Tonga"), Exception);
+    EXPECT_TRUE(Fake.Boxes.empty());
+}
+
+TEST_F(CatalogueOps, CustomKeyProposalAndAssignmentsFollowTheCurrentCountry) {
+    P.Write(CustomPath(), "[NZ]\r\nCustomForm-4=scan\r\nPassport=\r\n[Fiji]\r\nCustomForm-x=f\r\n");
+    S->OpenCatalogueFiles();
+    S->CurrentCountry = "NZ";
+    S->LoadCustomAliasInifile({});
+    EXPECT_EQ(S->ProposeCustomKey().Key, "CustomForm-5");
+    EXPECT_TRUE(S->HasCustomAssignment("CustomForm-4"));
+    EXPECT_FALSE(S->HasCustomAssignment("Passport"));
+
+    S->CurrentCountry = "Fiji";
+    S->LoadCustomAliasInifile({});
+    EXPECT_EQ(S->ProposeCustomKey().Result, CustomKeyProposal::DecodingFailed);
+    EXPECT_FALSE(S->HasCustomAssignment("CustomForm-4"));
+    // Logged here; the selection dialog tells the user.
+    EXPECT_TRUE(
+        Log().contains("ERROR: ConfigSelectForm.NewBtnClick: Failed decoding Custom number"));
+    EXPECT_TRUE(Fake.Boxes.empty());
+    EXPECT_TRUE(Fake.Beeps.empty());
+}
+
 } // namespace
