@@ -34,6 +34,10 @@ QStringList CountrySections(const TIniDocument& doc) {
     return out;
 }
 
+QString WithTrailingDelimiter(const QString& folder) {
+    return folder.endsWith(u'/') ? folder : folder + u'/';
+}
+
 } // namespace
 
 // A document that start-up could not create is reported where it is used.
@@ -209,10 +213,6 @@ bool Session::LoadCatalogues(const AskCountryFn& askCountry) {
         return false;
     }
     return true;
-}
-
-QString WithTrailingDelimiter(const QString& folder) {
-    return folder.endsWith(u'/') ? folder : folder + u'/';
 }
 
 bool Session::GetDocDirectories() {

@@ -102,9 +102,6 @@ private:
     bool HaveCountry(const AskCountryFn& askCountry);
 };
 
-// "/" appended unless already there.
-QString WithTrailingDelimiter(const QString& folder);
-
 // A country name is a folder below the forms folder and a section name: it
 // must not be empty, "." or "..", hold "/", "\", "[", "]" or a control
 // character, or begin or end with a blank.
