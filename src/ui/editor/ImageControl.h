@@ -31,7 +31,6 @@ public:
     void SetDocument(LayoutDocument* document);
     // The font keys are written in (its pixel size decides their size).
     void SetKeyFont(const QFont& font);
-    const QFont& KeyFont() const { return FKeyFont; }
 
     // Draws the part of the picture and of the entries within exposed, in
     // picture coordinates.
