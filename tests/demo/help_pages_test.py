@@ -53,7 +53,7 @@ class Page(html.parser.HTMLParser):
 
 
 def toolbar_captions():
-    with open(os.path.join(ROOT, "src", "ui", "editor", "MainFormU.cpp"), encoding="utf-8") as f:
+    with open(os.path.join(ROOT, "src", "ui", "editor", "MainFormControls.cpp"), encoding="utf-8") as f:
         source = f.read()
     found = re.findall(r'(?:TextButton|LabelPanel)\(\s*ToolBar1,\s*"\w+",\s*N_\("([^"]*)"\)', source)
     return [html.unescape(c).replace("&", "") for c in found]
