@@ -431,7 +431,7 @@ void TDomain::Remember(const QString& msgId, const QString& text) {
         return;
     if (FRemembered.size() >= MaxRemembered)
         FRemembered.clear();
-    FRemembered.insert(msgId, text);
+    FRemembered.Insert(msgId, text);
 }
 
 void TDomain::ReleaseCatalogue() {
@@ -601,8 +601,9 @@ QString TGnuGettextInstance::dgettext(const QString& Domain, const QString& MsgI
         return MsgId;
     return Locked(FLookupLock, [&] {
         TDomain& domain = FindOrCreateDomain(Domain);
-        if (const QString* known = domain.Remembered(MsgId))
-            return *known;
+        QString known;
+        if (domain.Remembered(MsgId, known))
+            return known;
         constexpr qsizetype StackUnits = 256;
         char stack[StackUnits * 3];
         std::string heap;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/localisation/RememberedTexts.h"
+
 #include <QHash>
 #include <QMetaObject>
 #include <QObject>
@@ -152,12 +154,10 @@ public:
     TMoFile* Catalogue() const { return mofile; }
     bool OpenHasFailedBefore() const { return FOpenHasFailedBefore; }
 
-    // The text a message already gave with the catalogue now open, or null.
-    const QString* Remembered(const QString& msgId) const {
-        if (!mofile || !Enabled || FRemembered.isEmpty())
-            return nullptr;
-        const auto it = FRemembered.constFind(msgId);
-        return it == FRemembered.cend() ? nullptr : &it.value();
+    // True, with Text set, when the message already gave it with the
+    // catalogue now open.
+    bool Remembered(const QString& msgId, QString& text) const {
+        return mofile && Enabled && FRemembered.Find(msgId, text);
     }
     // Keeps Text as what MsgId gives, while a catalogue is open.
     void Remember(const QString& msgId, const QString& text);
@@ -177,7 +177,7 @@ private:
     // Decoded texts by message for the open catalogue; emptied with it. The
     // same messages are asked for again and again (menus, dialogs), and a
     // hash lookup is cheaper than the search and the UTF-8 round trip.
-    QHash<QString, QString> FRemembered;
+    TRememberedTexts FRemembered;
 };
 
 // The translator: named domains, the current language and its plural rule.
