@@ -4,10 +4,13 @@
 #include "core/support/DebugLog.h"
 #include "core/support/Exception.h"
 #include "core/support/Termination.h"
+#include "core/support/TextFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
+#include <algorithm>
 
 namespace {
 
@@ -174,22 +177,21 @@ void Session::SaveCustomAssignment(const QString& key, const QString& fileName) 
 }
 
 void Session::OpenCatalogueFiles() {
+    const auto open = [](std::unique_ptr<TIniDocument>& doc, const QString& path,
+                         const QString& logName) {
+        if (doc)
+            return;
+        try {
+            doc = std::make_unique<TIniDocument>(path);
+        } catch (const std::exception& e) {
+            DebugLog(
+                QStringLiteral("Init: ") + logName + QStringLiteral(": ") + ExceptionMessage(e), 0);
+        }
+    };
     KestrovaAliasIniPath = FormsFolder + QStringLiteral("KestrovaFormAliases.ini");
-    if (!KestrovaAliasIni) {
-        try {
-            KestrovaAliasIni = std::make_unique<TIniDocument>(KestrovaAliasIniPath);
-        } catch (const std::exception& e) {
-            DebugLog(QStringLiteral("Init: KestrovaAliasIniFile: ") + ExceptionMessage(e), 0);
-        }
-    }
+    open(KestrovaAliasIni, KestrovaAliasIniPath, QStringLiteral("KestrovaAliasIniFile"));
     CustomAliasIniPath = FormsFolder + QStringLiteral("CustomFormAliases.ini");
-    if (!CustomAliasIni) {
-        try {
-            CustomAliasIni = std::make_unique<TIniDocument>(CustomAliasIniPath);
-        } catch (const std::exception& e) {
-            DebugLog(QStringLiteral("Init: CustomAliasIniFile: ") + ExceptionMessage(e), 0);
-        }
-    }
+    open(CustomAliasIni, CustomAliasIniPath, QStringLiteral("CustomAliasIniFile"));
 }
 
 bool Session::LoadCatalogues(const AskCountryFn& askCountry) {
@@ -296,20 +298,11 @@ bool IsValidCountryName(const QString& name) {
         return false;
     if (name.front().isSpace() || name.back().isSpace() || IniTrim(name) != name)
         return false;
-    for (qsizetype i = 0; i < name.size(); ++i) {
-        const QChar c = name.at(i);
-        if (c == u'/' || c == u'\\' || c == u'[' || c == u']')
-            return false;
-        if (c.category() == QChar::Other_Control)
-            return false;
-        // An unpaired surrogate has no file-name form.
-        if (c.isHighSurrogate()) {
-            if (i + 1 >= name.size() || !name.at(i + 1).isLowSurrogate())
-                return false;
-            ++i;
-        } else if (c.isLowSurrogate()) {
-            return false;
-        }
-    }
-    return true;
+    // An unpaired surrogate has no file-name form, as it has no UTF-8 one.
+    if (!CanEncode(name, TextEncoding::Utf8))
+        return false;
+    return std::none_of(name.begin(), name.end(), [](QChar c) {
+        return c == u'/' || c == u'\\' || c == u'[' || c == u']' ||
+               c.category() == QChar::Other_Control;
+    });
 }

@@ -1,7 +1,6 @@
 #include "core/editor/LayoutFile.h"
 
-#include <algorithm>
-#include <limits>
+#include "core/support/StrictNumber.h"
 
 void SplitFirst(const QString& separator, QString& rest, int& position, QString& head) {
     head.clear();

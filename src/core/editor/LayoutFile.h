@@ -1,7 +1,5 @@
 #pragma once
 
-#include "core/support/StrictNumber.h"
-
 #include <QHash>
 #include <QString>
 #include <QStringList>

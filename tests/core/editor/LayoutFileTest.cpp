@@ -1,4 +1,5 @@
 #include "core/editor/LayoutFile.h"
+#include "core/support/StrictNumber.h"
 
 #include <gtest/gtest.h>
 
