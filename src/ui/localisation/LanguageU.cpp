@@ -4,7 +4,6 @@
 #include "core/support/DebugLog.h"
 #include "core/support/Exception.h"
 
-#include <QHash>
 #include <QPointer>
 
 namespace {
@@ -214,13 +213,11 @@ constexpr LanguageName LanguageNames[] = {
 } // namespace
 
 QString LanguageDisplayName(const QString& Code) {
-    static const QHash<QString, QString> table = [] {
-        QHash<QString, QString> t;
-        for (const auto& n : LanguageNames)
-            t.insert(QString::fromUtf16(n.Code), QString::fromUtf16(n.Name));
-        return t;
-    }();
-    return table.value(Code, QStringLiteral("English"));
+    // Asked once a start: a scan of the table costs less than building an index.
+    for (const auto& n : LanguageNames)
+        if (QStringView(n.Code) == Code)
+            return QString::fromUtf16(n.Name);
+    return QStringLiteral("English");
 }
 
 namespace {

@@ -120,33 +120,46 @@ struct TCandidate {
     bool Object;
 };
 
-// The candidates of a class, base classes' first, found once per class: most
-// properties of a widget are neither texts nor objects.
-const std::vector<TCandidate>&
-CandidatesOf(const QMetaObject* mo, QHash<const QMetaObject*, std::vector<TCandidate>>& cache) {
-    auto it = cache.find(mo);
-    if (it != cache.end())
+// The candidates a class declares itself; most properties of a widget are
+// neither texts nor objects. Kept per declaring class, so that the many
+// classes built on QWidget scan its sixty properties once a run.
+const std::vector<TCandidate>& DeclaredCandidates(const QMetaObject* m) {
+    // Walks run on the user-interface thread only.
+    static QHash<const QMetaObject*, std::vector<TCandidate>> declared;
+    auto it = declared.find(m);
+    if (it != declared.end())
+        return it.value();
+    std::vector<TCandidate> list;
+    // Asked of the class that declares it, a property is found without a search.
+    for (int i = m->propertyOffset(); i < m->propertyCount(); ++i) {
+        const QMetaProperty p = m->property(i);
+        const int type = p.metaType().id();
+        const bool object = p.metaType().flags() & QMetaType::PointerToQObject;
+        if (type != QMetaType::QString && type != QMetaType::QStringList && !object)
+            continue;
+        if (!p.isReadable() || (!object && !p.isWritable()))
+            continue;
+        const QString name = QString::fromLatin1(p.name());
+        list.push_back(TCandidate{p, name, name.toUpper(), type, object});
+    }
+    return declared.insert(m, std::move(list)).value();
+}
+
+// The candidates of a class, base classes' first, gathered once per class.
+const std::vector<TCandidate>& CandidatesOf(const QMetaObject* mo) {
+    static QHash<const QMetaObject*, std::vector<TCandidate>> byClass;
+    auto it = byClass.find(mo);
+    if (it != byClass.end())
         return it.value();
     std::vector<const QMetaObject*> chain;
     for (const QMetaObject* m = mo; m; m = m->superClass())
         chain.push_back(m);
     std::vector<TCandidate> list;
     for (auto c = chain.rbegin(); c != chain.rend(); ++c) {
-        const QMetaObject* m = *c;
-        // Asked of the class that declares it, a property is found without a search.
-        for (int i = m->propertyOffset(); i < m->propertyCount(); ++i) {
-            const QMetaProperty p = m->property(i);
-            const int type = p.metaType().id();
-            const bool object = p.metaType().flags() & QMetaType::PointerToQObject;
-            if (type != QMetaType::QString && type != QMetaType::QStringList && !object)
-                continue;
-            if (!p.isReadable() || (!object && !p.isWritable()))
-                continue;
-            const QString name = QString::fromLatin1(p.name());
-            list.push_back(TCandidate{p, name, name.toUpper(), type, object});
-        }
+        const std::vector<TCandidate>& own = DeclaredCandidates(*c);
+        list.insert(list.end(), own.begin(), own.end());
     }
-    return cache.insert(mo, std::move(list)).value();
+    return byClass.insert(mo, std::move(list)).value();
 }
 
 // The action whose texts Obj shows: a tool button's default action, or an
@@ -244,9 +257,6 @@ void TGnuGettextInstance::TranslateProperties(QObject* AnObject, QString TextDom
 
     TWorkList work{{QString(), AnObject}};
     QSet<const QObject*> visited;
-    // Classes keep their properties for the whole run; walks run on the
-    // user-interface thread only.
-    static QHash<const QMetaObject*, std::vector<TCandidate>> candidatesByClass;
     while (!work.empty()) {
         const auto [prefix, obj] = work.front();
         work.pop_front();
@@ -278,7 +288,7 @@ void TGnuGettextInstance::TranslateProperties(QObject* AnObject, QString TextDom
             continue;
         }
 
-        const std::vector<TCandidate>& candidates = CandidatesOf(mo, candidatesByClass);
+        const std::vector<TCandidate>& candidates = CandidatesOf(mo);
         if (QObject* action = LinkedAction(obj, candidates)) {
             const QMetaObject* amo = action->metaObject();
             const bool actionIgnored =

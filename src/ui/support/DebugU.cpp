@@ -22,9 +22,36 @@ TDebugForm::TDebugForm(QWidget* parent) : QWidget(parent, Qt::Window) {
     layout->addWidget(Memo1);
     resize(635, 299);
     move(0, 0);
-    SetDebugLogWindowSink([this](const QString& line) { Memo1->appendPlainText(line); });
+    SetDebugLogWindowSink([this](const QString& line) { AddLine(line); });
 }
 
 TDebugForm::~TDebugForm() {
     SetDebugLogWindowSink({});
+}
+
+QString TDebugForm::Text() {
+    AddPendingLines();
+    return Memo1->toPlainText();
+}
+
+void TDebugForm::showEvent(QShowEvent* event) {
+    AddPendingLines();
+    QWidget::showEvent(event);
+}
+
+void TDebugForm::AddLine(const QString& line) {
+    if (isVisible())
+        Memo1->appendPlainText(line);
+    else
+        FPending << line;
+}
+
+void TDebugForm::AddPendingLines() {
+    if (FPending.isEmpty())
+        return;
+    // A line break inside a text starts a paragraph either way, so one
+    // joined text gives the paragraphs the single lines would have.
+    const QString text = FPending.join(QLatin1Char('\n'));
+    FPending.clear();
+    Memo1->appendPlainText(text);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QStringList>
 #include <QWidget>
 
 class QPlainTextEdit;
@@ -12,7 +13,22 @@ public:
     explicit TDebugForm(QWidget* parent = nullptr);
     ~TDebugForm() override;
 
+    // Every line so far, one per paragraph, as the window shows them.
+    QString Text();
+
     QPlainTextEdit* Memo1;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void AddLine(const QString& line);
+    void AddPendingLines();
+
+    // Lines that arrived while the window was hidden: laying out text nobody
+    // sees cost the start-up about a millisecond, so they are added in one
+    // step when the window shows or its text is asked for.
+    QStringList FPending;
 };
 
 extern TDebugForm* DebugForm;

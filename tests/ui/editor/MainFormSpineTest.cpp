@@ -35,7 +35,7 @@ TEST(MainFormSpine, FirstRunLogsStartUpAndFillsTheFieldList) {
         << log.join("\n").toStdString();
     EXPECT_TRUE(log.contains("DEBUG4: Using language en"));
     // The debug window exists only after the main window's creation.
-    const QString window = DebugForm->Memo1->toPlainText();
+    const QString window = DebugForm->Text();
     EXPECT_TRUE(window.startsWith("DEBUG3: MainForm.FormShow..."));
     EXPECT_FALSE(window.contains("FormCreate..."));
 

@@ -3,6 +3,7 @@
 #include "ui/support/DebugU.h"
 
 #include <QPlainTextEdit>
+#include <QTextDocument>
 #include <gtest/gtest.h>
 
 namespace {
@@ -39,7 +40,7 @@ TEST_F(DebugLogTest, PrefixesInFileAndWindow) {
         expectedWindow << c.shown;
     }
     EXPECT_EQ(Profile.Read(DebugLogFilename), expectedFile);
-    EXPECT_EQ(window.Memo1->toPlainText(), expectedWindow.join("\n"));
+    EXPECT_EQ(window.Text(), expectedWindow.join("\n"));
 }
 
 TEST_F(DebugLogTest, ALevelThreeErrorTextKeepsItsOwnPrefix) {
@@ -59,7 +60,32 @@ TEST_F(DebugLogTest, UnwritableFileStillReachesTheWindow) {
     TDebugForm window;
     DebugLogFilename = Profile.Forms() + "missing-folder/log.txt";
     DebugLog("kept", 3);
-    EXPECT_EQ(window.Memo1->toPlainText(), "DEBUG3: kept");
+    EXPECT_EQ(window.Text(), "DEBUG3: kept");
+}
+
+// Lines that arrive while the window is hidden are added when it shows, in
+// order and split into the same paragraphs as lines added one by one.
+TEST_F(DebugLogTest, HiddenWindowGetsItsLinesWhenShown) {
+    TDebugForm window;
+    QPlainTextEdit reference;
+    auto log = [&](const QString& text) {
+        DebugLog(text, 3);
+        reference.appendPlainText("DEBUG3: " + text);
+    };
+    log("first");
+    log("two\nparagraphs");
+    log("windows\r\nbreak");
+    log("");
+    EXPECT_TRUE(window.Memo1->toPlainText().isEmpty()); // nothing laid out while hidden
+    window.show();
+    EXPECT_EQ(window.Memo1->toPlainText(), reference.toPlainText());
+    EXPECT_EQ(window.Memo1->document()->blockCount(), reference.document()->blockCount());
+    log("while shown");
+    EXPECT_EQ(window.Memo1->toPlainText(), reference.toPlainText());
+    window.hide();
+    log("hidden again");
+    EXPECT_EQ(window.Text(), reference.toPlainText());
+    EXPECT_EQ(window.Memo1->document()->blockCount(), reference.document()->blockCount());
 }
 
 TEST_F(DebugLogTest, NothingAnywhereWhileTheFileNameIsEmpty) {
@@ -67,7 +93,7 @@ TEST_F(DebugLogTest, NothingAnywhereWhileTheFileNameIsEmpty) {
     const QString path = DebugLogFilename;
     DebugLogFilename.clear();
     DebugLog("dropped", 0);
-    EXPECT_TRUE(window.Memo1->toPlainText().isEmpty());
+    EXPECT_TRUE(window.Text().isEmpty());
     EXPECT_TRUE(Profile.Read(path).isEmpty());
 }
 
