@@ -33,6 +33,11 @@ int main(int argc, char** argv) {
     // Before any window, so that none is polished twice when the main window
     // later switches the hint timings on.
     InstallDesignerStyle();
+    // The windows' default font, for the windows and Qt's own boxes and
+    // dialogs alike. It is also what a line edit lays out its first text
+    // with: with another default, the first edit box loaded a font of its
+    // own before any window showed.
+    TApplication::setFont(QFont(QStringLiteral("Tahoma"), 8));
 
     // The run's folders, settings and catalogue, for every window.
     Session session;

@@ -77,18 +77,27 @@ void TImageControl::SetDocument(LayoutDocument* document) {
 }
 
 void TImageControl::SetKeyFont(const QFont& font) {
-    if (font == FKeyFont && FHeight > 0)
+    if (font == FKeyFont)
         return;
     FKeyFont = font;
+    // Measured when a key is first placed or drawn: loading a font costs the
+    // start-up half a millisecond, and no key exists before a form is loaded.
+    FHeight = 0;
+    update();
+}
+
+void TImageControl::MeasureKeyFont() const {
+    if (FHeight > 0)
+        return;
     // Measured on an image, as the picture is drawn on one.
     const QImage device(1, 1, QImage::Format_RGB32);
     const QFontMetrics fm(FKeyFont, &device);
     FMaxWidth = std::max(fm.maxWidth(), fm.height());
-    FHeight = fm.height();
-    update();
+    FHeight = std::max(fm.height(), 1);
 }
 
 QRect TImageControl::TextBounds(const LayoutEntry& e) const {
+    MeasureKeyFont();
     // Generous by a few pixels: glyphs may overhang their advance.
     const qint64 w = qint64(e.Key.size()) * FMaxWidth + 2 * FMaxWidth;
     const qint64 h = qint64(FHeight) * 2;

@@ -63,11 +63,12 @@ protected:
 private:
     void UpdateLine(const QString& line);
     QRect TextBounds(const LayoutEntry& entry) const;
+    void MeasureKeyFont() const;
 
     QPointer<LayoutDocument> FDocument;
     QFont FKeyFont;
     // Cheap measures of the key font: a key's text is never wider than its
-    // length times the widest glyph.
-    int FMaxWidth = 0;
-    int FHeight = 0;
+    // length times the widest glyph. Zero until measured.
+    mutable int FMaxWidth = 0;
+    mutable int FHeight = 0;
 };

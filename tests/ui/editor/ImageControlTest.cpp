@@ -74,6 +74,27 @@ TEST_F(ImageControlTest, EveryEntryDrawsOnlyWithinItsRegion) {
     }
 }
 
+// The key font is measured when first needed: a larger font set after a
+// measure is measured again, or its keys would outgrow their regions.
+TEST_F(ImageControlTest, ALargerKeyFontIsMeasuredAgain) {
+    Document.PlacePoint(QStringLiteral("W"), 100, 100);
+    const auto small = Document.Entry(0);
+    ASSERT_TRUE(small);
+    const QRect smallRegion = Control.EntryRegion(*small).boundingRect();
+    QFont large(QStringLiteral("Tahoma"));
+    large.setPixelSize(48);
+    Control.SetKeyFont(large);
+    Document.Load(QString());
+    const QImage blank = Control.RenderedPicture();
+    Document.PlacePoint(QStringLiteral("WWWW"), 100, 100);
+    const auto entry = Document.Entry(0);
+    ASSERT_TRUE(entry);
+    const QRect drawn = Difference(blank, Control.RenderedPicture());
+    ASSERT_FALSE(drawn.isEmpty());
+    EXPECT_TRUE(Control.EntryRegion(*entry).contains(drawn));
+    EXPECT_GT(Control.EntryRegion(*entry).boundingRect().height(), smallRegion.height());
+}
+
 TEST_F(ImageControlTest, UndoAndRedoLeaveNothingBehind) {
     Document.PlacePoint(QStringLiteral("K"), 113, 44);
     const QImage first = Control.RenderedPicture();
