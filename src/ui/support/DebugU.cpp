@@ -4,6 +4,7 @@
 #include "core/support/DebugLog.h"
 
 #include <QPlainTextEdit>
+#include <QThread>
 #include <QVBoxLayout>
 
 TDebugForm* DebugForm = nullptr;
@@ -40,6 +41,12 @@ void TDebugForm::showEvent(QShowEvent* event) {
 }
 
 void TDebugForm::AddLine(const QString& line) {
+    // The log is written from any thread; the window's lines are kept on its own.
+    if (QThread::currentThread() != thread()) {
+        QMetaObject::invokeMethod(
+            this, [this, line] { AddLine(line); }, Qt::QueuedConnection);
+        return;
+    }
     if (isVisible())
         Memo1->appendPlainText(line);
     else

@@ -2,9 +2,11 @@
 #include "common/TempProfile.h"
 #include "ui/support/DebugU.h"
 
+#include <QCoreApplication>
 #include <QPlainTextEdit>
 #include <QTextDocument>
 #include <gtest/gtest.h>
+#include <thread>
 
 namespace {
 
@@ -86,6 +88,19 @@ TEST_F(DebugLogTest, HiddenWindowGetsItsLinesWhenShown) {
     log("hidden again");
     EXPECT_EQ(window.Text(), reference.toPlainText());
     EXPECT_EQ(window.Memo1->document()->blockCount(), reference.document()->blockCount());
+}
+
+// A line logged on another thread reaches the window on the window's thread,
+// after the lines logged before it there.
+TEST_F(DebugLogTest, LinesFromOtherThreadsReachTheWindowOnItsThread) {
+    TDebugForm window;
+    DebugLog("before", 3);
+    std::thread([] { DebugLog("from a worker", 3); }).join();
+    EXPECT_EQ(window.Text(), "DEBUG3: before"); // not yet handed over
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window.Text(), "DEBUG3: before\nDEBUG3: from a worker");
+    EXPECT_EQ(Profile.Read(DebugLogFilename),
+              QByteArray("DEBUG3: before\r\nDEBUG3: from a worker\r\n"));
 }
 
 TEST_F(DebugLogTest, NothingAnywhereWhileTheFileNameIsEmpty) {
