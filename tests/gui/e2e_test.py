@@ -199,6 +199,13 @@ def closing(x, env, procs):
     person.click(atspi.find(app, "Debug", "push button"))
     person.click(atspi.find(app, "Help", "push button"))
     check(x.find_window("^DebugForm$", timeout=10) is not None, "the debug window is open")
+    # Lines logged while it was hidden show once it opens.
+    try:
+        memo = atspi.find(atspi.find(app, "DebugForm"), None, "text")
+        shown = atspi.text_of(memo)
+    except RuntimeError as e:
+        shown = str(e)
+    check("DEBUG3: Master file loaded" in shown, f"the debug window shows the start-up's log lines: {shown[:200]!r}")
     check(x.find_window("^Kestrova Help$", timeout=10) is not None, "the help window is open")
     win = x.find_window("^Kestrova Form Designer v2.2$")
     check(win is not None, "the main window is found to close")
