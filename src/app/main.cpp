@@ -30,6 +30,8 @@ int main(int argc, char** argv) {
     // from now until just before the application object goes.
     GnuGettext::TResourceStringRouting qtTexts(app);
     TApplication::setApplicationName(QStringLiteral("Kestrova Form Designer"));
+    // Lets a Wayland desktop give the window the menu entry's name and icon.
+    TApplication::setDesktopFileName(QStringLiteral("org.kestrova.FormDesigner"));
     // Before any window, so that none is polished twice when the main window
     // later switches the hint timings on.
     InstallDesignerStyle();
