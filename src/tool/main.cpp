@@ -64,7 +64,7 @@ class Options {
 public:
     Options(const QStringList& args, const QStringList& valued) {
         for (const QString& name : valued) {
-            QCommandLineOption option(name.mid(name.startsWith(QLatin1String("--")) ? 2 : 1));
+            QCommandLineOption option(Bare(name));
             option.setValueName(QStringLiteral("VALUE"));
             FParser.addOption(option);
         }
@@ -80,13 +80,17 @@ public:
     }
     QStringList positional() const { return FParser.positionalArguments(); }
     std::optional<QString> Value(const char* name) const {
-        const QString key = QLatin1String(name).mid(name[1] == '-' ? 2 : 1);
+        const QString key = Bare(QLatin1String(name));
         if (!FParser.isSet(key))
             return std::nullopt;
         return FParser.value(key);
     }
 
 private:
+    // An option's name as the parser knows it: without its dashes.
+    static QString Bare(const QString& name) {
+        return name.mid(name.startsWith(QLatin1String("--")) ? 2 : 1);
+    }
     QCommandLineParser FParser;
 };
 
