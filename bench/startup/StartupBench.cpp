@@ -251,9 +251,10 @@ double StartOnce(const char* program, const std::vector<std::string>& env) {
     return shown ? std::chrono::duration<double>(stop - start).count() : -1.0;
 }
 
-enum Program { Bare, German, English, ProgramCount };
-const char* const ProgramNames[ProgramCount] = {"bare Qt window", "designer in German",
-                                                "designer in English (for information)"};
+enum Program { Bare, German, English, BareText, ProgramCount };
+const char* const ProgramNames[ProgramCount] = {
+    "bare Qt window", "designer in German", "designer in English (for information)",
+    "bare Qt window with one line of text (for information)"};
 // The seconds of every start, per program, in round order.
 std::vector<double> Starts[ProgramCount];
 
@@ -280,9 +281,10 @@ double MedianRatio(Program a, Program b) {
 // always the first after a pause or the last after the others.
 void BM_StartRound(benchmark::State& state) {
     XSelectInput(S->Connection, DefaultRootWindow(S->Connection), SubstructureNotifyMask);
-    const char* const programs[ProgramCount] = {KFD_BARE_WINDOW, KFD_DESIGNER, KFD_DESIGNER};
+    const char* const programs[ProgramCount] = {KFD_BARE_WINDOW, KFD_DESIGNER, KFD_DESIGNER,
+                                                KFD_BARE_TEXT_WINDOW};
     const std::vector<std::string>* const envs[ProgramCount] = {&S->BareEnv, &S->DesignerEnv,
-                                                                &S->EnglishEnv};
+                                                                &S->EnglishEnv, &S->BareEnv};
     for (auto& v : Starts)
         v.clear();
     int round = 0;
@@ -337,6 +339,9 @@ int main(int argc, char** argv) {
     std::printf("designer start-up in German vs in English: ratio %.2f (for information, no "
                 "target)\n",
                 MedianRatio(German, English));
+    std::printf("designer start-up in German vs a bare Qt window showing one line of text: "
+                "ratio %.2f (for information, no target)\n",
+                MedianRatio(German, BareText));
     const double ratio = MedianRatio(German, Bare);
     const bool ok = ratio <= MaxRatio;
     std::printf("designer start-up in German (until its window shows) vs a bare Qt window "
