@@ -53,7 +53,7 @@ namespace {
 // What the overlay reads from the main window.
 class MainFormOverlayHost : public MouseCoordsHost {
 public:
-    explicit MainFormOverlayHost(TMainForm* form) : F(form) {}
+    MainFormOverlayHost(TMainForm* form, const Session& session) : F(form), S(session) {}
     bool BoxInProgress() const override { return F->BoxInProgress; }
     const QImage& Picture() const override { return F->Image1->Picture; }
     void DrawOverPicture(QPainter& p, const QRect& area) const override {
@@ -63,10 +63,11 @@ public:
     QPoint ScrollBox1Pos() const override { return F->ScrollBox1->mapTo(F, QPoint(0, 0)); }
     int ScrollBox1Border() const override { return F->ScrollBox1->frameWidth(); }
     QSize ClientSize() const override { return F->size(); }
-    int FontSize() const override { return F->FormFontSize(); }
+    int FontSize() const override { return S.FormFontSize; }
 
 private:
     TMainForm* F;
+    const Session& S;
 };
 
 // Keys are written in "Tahoma" at FormFontSize.
@@ -122,7 +123,7 @@ void TMainForm::FormCreate() {
     DebugLogFilename = FSession.FormsFolder + QStringLiteral("FormDesigner-debug.txt");
     DebugLog(QStringLiteral("FormCreate..."), 3);
     PascalList.clear();
-    FOverlayHost = std::make_unique<MainFormOverlayHost>(this);
+    FOverlayHost = std::make_unique<MainFormOverlayHost>(this, FSession);
     MouseCoordsWindow = new TMouseCoordsWindow(this, FOverlayHost.get());
     MouseCoordsWindow->setObjectName(QStringLiteral("MouseCoordsWindow"));
     MouseCoordsWindow->move(50, 50);
@@ -287,10 +288,6 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
         }
     }
     return QMainWindow::eventFilter(watched, event);
-}
-
-int TMainForm::FormFontSize() const {
-    return FSession.FormFontSize;
 }
 
 // ---- Toolbar ----------------------------------------------------------------

@@ -129,9 +129,6 @@ public:
     void ToolButton5Click();
     void ToolButton7Click();
 
-    // Points at which keys are written, from the companion's settings.
-    int FormFontSize() const;
-
 protected:
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
