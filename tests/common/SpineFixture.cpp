@@ -33,12 +33,16 @@ bool DialogScript::eventFilter(QObject* watched, QEvent* event) {
     return QObject::eventFilter(watched, event);
 }
 
-SpineFixture::SpineFixture(bool seedDemo) {
+SpineFixture::SpineFixture(bool seedDemo, Dialogs dialogs) {
     if (seedDemo)
         Profile.SeedFromDemo();
     Platform.Fake.Documents = Profile.Documents();
     Platform.Fake.AppData = Profile.Config();
     ResetTerminationRequest();
+    if (dialogs == Dialogs::Later) {
+        Main = CreateMainWindows(S);
+        return;
+    }
     Main = CreateWindows(S);
     CountryDialog = std::make_unique<DialogScript>(CountryForm);
     SelectionDialog = std::make_unique<DialogScript>(ConfigSelectForm);

@@ -33,7 +33,11 @@ class TMainForm;
 // program's windows created in start-up order (the main window not yet shown).
 class SpineFixture {
 public:
-    explicit SpineFixture(bool seedDemo = true);
+    // AtOnce: every window before the test starts. Later: the main and debug
+    // windows only, as the program starts; the test makes the dialogs
+    // (CreateDialogs) when it wants them, and there are no dialog scripts.
+    enum class Dialogs { AtOnce, Later };
+    explicit SpineFixture(bool seedDemo = true, Dialogs dialogs = Dialogs::AtOnce);
     ~SpineFixture();
 
     // Shows the main window, which runs the start-up sequence.

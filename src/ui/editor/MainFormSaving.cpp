@@ -10,6 +10,7 @@
 #include "core/support/DebugLog.h"
 #include "core/support/Exception.h"
 #include "ui/catalogue/ConfigSelectU.h"
+#include "ui/editor/Windows.h"
 #include "ui/support/InfoBox2U.h"
 
 #include <QCoreApplication>
@@ -26,6 +27,7 @@ void TMainForm::SaveBtnClick() {
 }
 
 void TMainForm::SaveConfig() {
+    CreateDialogs(FSession); // the notice and the selection dialog
     try {
         CheckFileTimer->stop();
         try {

@@ -17,6 +17,7 @@
 #include "ui/editor/CheckListBox.h"
 #include "ui/editor/ImageControl.h"
 #include "ui/editor/MouseCoordsWindow.h"
+#include "ui/editor/Windows.h"
 #include "ui/localisation/LanguageU.h"
 #include "ui/support/DebugU.h"
 #include "ui/support/DesignerStyle.h"
@@ -180,7 +181,12 @@ void TMainForm::Init() {
     LoadLanguage(FSession.CurrentLanguage);
     FitToolBarToTexts();
 
-    if (!FSession.LoadCatalogues(ShowCountryDialog))
+    // With no country chosen yet, the country dialog is needed before the
+    // window has shown, when the dialogs are usually made.
+    if (!FSession.LoadCatalogues([this] {
+            CreateDialogs(FSession);
+            ShowCountryDialog();
+        }))
         return;
 
     SaveBtn->setEnabled(false);
@@ -293,10 +299,12 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
 // ---- Toolbar ----------------------------------------------------------------
 
 void TMainForm::CountryBtnClick() {
+    CreateDialogs(FSession);
     ShowCountryDialog();
 }
 
 void TMainForm::ToolButton5Click() {
+    CreateDialogs(FSession);
     if (HelpForm)
         HelpForm->DoHelp(QString());
 }

@@ -14,18 +14,36 @@ template <class T> void Destroy(T*& window) {
     delete window;
     window = nullptr;
 }
-} // namespace
 
-TMainForm* CreateWindows(Session& session) {
-    auto* mainForm = new TMainForm(session);
-    DebugForm = new TDebugForm;
+void MakeDialogs(Session& session) {
     CountryForm = new TCountryForm(session);
     ConfigSelectForm = new TConfigSelectForm(session);
     InfoForm2 = new TInfoForm2;
     ICONForm = new TICONForm; // before the help window, whose toolbar uses its images
     HelpForm = new THelpForm(session);
-    // The windows translated at start-up, in their order.
-    SetLanguageWindows({mainForm, CountryForm, HelpForm});
+    AddLanguageWindow(CountryForm);
+    AddLanguageWindow(HelpForm);
+}
+} // namespace
+
+TMainForm* CreateMainWindows(Session& session) {
+    auto* mainForm = new TMainForm(session);
+    DebugForm = new TDebugForm;
+    // The windows translated at start-up, in their order; the dialogs among
+    // them join when they are made.
+    SetLanguageWindows({mainForm});
+    return mainForm;
+}
+
+void CreateDialogs(Session& session) {
+    // Made together, so one test tells whether they exist.
+    if (!CountryForm)
+        MakeDialogs(session);
+}
+
+TMainForm* CreateWindows(Session& session) {
+    TMainForm* mainForm = CreateMainWindows(session);
+    MakeDialogs(session);
     return mainForm;
 }
 

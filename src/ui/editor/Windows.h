@@ -3,9 +3,16 @@
 class Session;
 class TMainForm;
 
-// Creates the program's windows once, in start-up order: the main window
-// first, then the debug window, the dialogs, the notice, the image list and
-// the help window. Only the main window is shown (by the caller).
+// The program's windows, each created once, in start-up order. The main
+// window and the debug window come first; the dialogs (country, configuration
+// selection, notice, image list, help) follow with CreateDialogs, which the
+// program calls once the main window has shown, and which whatever needs a
+// dialog earlier calls first. Only the main window is shown (by the caller).
+TMainForm* CreateMainWindows(Session& session);
+// Creates the dialogs that do not exist yet; the country dialog and the help
+// window join the windows that LoadLanguage translates.
+void CreateDialogs(Session& session);
+// Both of the above, for a caller that wants every window at once.
 TMainForm* CreateWindows(Session& session);
 // Destroys them again: the main window first, then the dialogs.
 void DestroyWindows(TMainForm* mainForm);

@@ -226,23 +226,47 @@ QList<QPointer<QObject>>& LanguageWindows() {
     static QList<QPointer<QObject>> windows;
     return windows;
 }
+
+// Where the sequence of translated windows stands: a window that joins it
+// later is translated as it would have been in its place.
+enum class Sequence { NotLoaded, Loaded, Stopped };
+Sequence& State() {
+    static Sequence state = Sequence::NotLoaded;
+    return state;
+}
+
+// Translates one window of the sequence; the first error ends the sequence,
+// and the windows after it stay English.
+void TranslateInSequence(QObject* window) {
+    if (!window || State() != Sequence::Loaded)
+        return;
+    try {
+        GnuGettext::TranslateComponent(window, QString());
+    } catch (const std::exception& e) {
+        State() = Sequence::Stopped;
+        DebugLog(QStringLiteral("LoadLanguage: ") + ExceptionMessage(e), 0);
+    }
+}
 } // namespace
 
 void SetLanguageWindows(const QList<QObject*>& Windows) {
     LanguageWindows().clear();
+    State() = Sequence::NotLoaded;
     for (QObject* w : Windows)
         LanguageWindows() << QPointer<QObject>(w);
+}
+
+void AddLanguageWindow(QObject* Window) {
+    LanguageWindows() << QPointer<QObject>(Window);
+    TranslateInSequence(Window);
 }
 
 void LoadLanguage(const QString& language) {
     const QString name = LanguageDisplayName(language);
     DebugLog(QStringLiteral("Loading language: ") + name, 3);
-    try {
-        // The first error ends the sequence: the windows after it stay English.
-        for (const QPointer<QObject>& w : std::as_const(LanguageWindows()))
-            if (w)
-                GnuGettext::TranslateComponent(w, QString());
-    } catch (const std::exception& e) {
-        DebugLog(QStringLiteral("LoadLanguage: ") + ExceptionMessage(e), 0);
-    }
+    State() = Sequence::Loaded;
+    // A copy: nothing a walk does may change the list under it.
+    const QList<QPointer<QObject>> windows = LanguageWindows();
+    for (const QPointer<QObject>& w : windows)
+        TranslateInSequence(w);
 }

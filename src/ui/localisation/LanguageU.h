@@ -13,7 +13,11 @@ QString LanguageDisplayName(const QString& Code);
 // over the main window, the country dialog and the help window once they
 // exist (an empty list once they are gone).
 void SetLanguageWindows(const QList<QObject*>& Windows);
+// Adds a window at the end of that list. Made after LoadLanguage has run, it
+// is translated at once, unless an error ended the sequence before it.
+void AddLanguageWindow(QObject* Window);
 
 // Logs the name of the language (a code) and translates the windows handed
-// over, in order.
+// over, in order; the first error ends the sequence, and the windows after it
+// (those added later too) stay English.
 void LoadLanguage(const QString& language);

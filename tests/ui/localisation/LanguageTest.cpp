@@ -11,6 +11,7 @@
 #include "ui/catalogue/CountryU.h"
 #include "ui/editor/CheckListBox.h"
 #include "ui/editor/MainFormU.h"
+#include "ui/editor/Windows.h"
 #include "ui/localisation/LanguageU.h"
 #include "ui/support/DebugU.h"
 #include "ui/support/HelpU.h"
@@ -24,6 +25,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <gmock/gmock.h>
@@ -39,13 +41,21 @@ class LanguageStart {
 public:
     explicit LanguageStart(const QString& language,
                            const QString& program = BuildDir() +
-                                                    QStringLiteral("/DralFormDesigner")) {
+                                                    QStringLiteral("/DralFormDesigner"))
+        : LanguageStart(language, SpineFixture::Dialogs::AtOnce, true, program) {}
+    // Dialogs: when the fixture makes the dialogs. Without countryChosen the
+    // settings name no country, as on a first start.
+    LanguageStart(const QString& language, SpineFixture::Dialogs dialogs, bool countryChosen,
+                  const QString& program = BuildDir() + QStringLiteral("/DralFormDesigner")) {
         GnuGettext::StartRuntime(program);
-        Spine->Profile.Write(Spine->Profile.HostData() + QStringLiteral("Kestrova.ini"),
-                             QStringLiteral("[General]\r\nLanguage=%1\r\n\r\n[Dral]\r\n"
-                                            "FormFontSize=12\r\nCountrySelect=New Zealand\r\n")
-                                 .arg(language)
-                                 .toUtf8());
+        Spine = std::make_unique<SpineFixture>(true, dialogs);
+        Spine->Profile.Write(
+            Spine->Profile.HostData() + QStringLiteral("Kestrova.ini"),
+            QStringLiteral("[General]\r\nLanguage=%1\r\n\r\n[Dral]\r\n"
+                           "FormFontSize=12\r\n%2")
+                .arg(language,
+                     countryChosen ? QStringLiteral("CountrySelect=New Zealand\r\n") : QString())
+                .toUtf8());
     }
     ~LanguageStart() {
         Spine.reset();
@@ -58,7 +68,7 @@ public:
     QStringList Errors() const { return Spine->LogLines().filter(QRegularExpression("^ERROR: ")); }
 
     // Constructed after the runtime, destroyed before it stops.
-    std::unique_ptr<SpineFixture> Spine = std::make_unique<SpineFixture>();
+    std::unique_ptr<SpineFixture> Spine;
 };
 
 QStringList MainTexts() {
@@ -158,6 +168,72 @@ TEST(LoadLanguage, ErrorWhileTranslatingTheMainWindowLeavesTheOtherTwoEnglish) {
     EXPECT_EQ(HelpTexts(), help);
     // The program goes on: the field list was loaded after it.
     EXPECT_GT(MainForm->CheckListBox1->model()->rowCount(), 0);
+}
+
+// The program makes its dialogs once the main window has shown: they are
+// translated as they join, unless an error ended the translation before them.
+TEST(LoadLanguage, DialogsMadeAfterTheMainWindowShowedJoinTheTranslation) {
+    for (const bool mainFails : {false, true}) {
+        SCOPED_TRACE(mainFails ? "main window fails" : "main window translated");
+        LanguageStart s(QStringLiteral("de"), SpineFixture::Dialogs::Later, true);
+        if (mainFails)
+            (new QObject(s.F().Main))->setObjectName(QStringLiteral("GNUgettextMarker"));
+        s.F().Show();
+        ASSERT_EQ(CountryForm, nullptr);
+        CreateDialogs(s.F().S);
+        ASSERT_NE(HelpForm, nullptr);
+        if (mainFails) {
+            EXPECT_EQ(CountryTexts(), (QStringList{"Country", "Add New Country", "Cancel"}));
+            EXPECT_EQ(HelpTexts()[0], QStringLiteral("Kestrova Help"));
+            EXPECT_EQ(s.Errors().size(), 1) << s.Errors().join(u'\n').toStdString();
+        } else {
+            EXPECT_EQ(CountryTexts(), (QStringList{"Land", "Land hinzufügen", "Abbrechen"}));
+            EXPECT_EQ(HelpTexts()[0], QStringLiteral("Kestrova-Hilfe"));
+            EXPECT_TRUE(s.Errors().isEmpty()) << s.Errors().join(u'\n').toStdString();
+        }
+        // Made once: asking again changes nothing.
+        const TCountryForm* country = CountryForm;
+        CreateDialogs(s.F().S);
+        EXPECT_EQ(CountryForm, country);
+    }
+}
+
+namespace {
+// Cancels the country dialog whenever it shows, noting its title.
+class CountryDialogWatch : public QObject {
+public:
+    CountryDialogWatch() { qApp->installEventFilter(this); }
+    QStringList Titles;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show && watched == CountryForm) {
+            Titles << CountryForm->windowTitle();
+            QTimer::singleShot(0, CountryForm, [] { CountryForm->reject(); });
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+} // namespace
+
+// A first start names no country: the country dialog is wanted while the main
+// window is being shown, before the program would make the dialogs. It is
+// made then, and speaks the language already.
+TEST(LoadLanguage, FirstStartMakesTheCountryDialogWhenItIsWanted) {
+    LanguageStart s(QStringLiteral("de"), SpineFixture::Dialogs::Later, false);
+    const QString aliases = s.F().Profile.Forms() + QStringLiteral("KestrovaFormAliases.ini");
+    QFile file(aliases);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QByteArray text = file.readAll();
+    file.close();
+    text.replace("CountrySelect=New Zealand", "");
+    s.F().Profile.Write(aliases, text);
+
+    CountryDialogWatch watch;
+    s.F().Show();
+    EXPECT_EQ(watch.Titles, QStringList{QStringLiteral("Land")});
+    ASSERT_NE(HelpForm, nullptr);
+    EXPECT_EQ(HelpTexts()[0], QStringLiteral("Kestrova-Hilfe"));
 }
 
 // A German catalogue cut short: its lookups fail, the designer still starts.
