@@ -12,7 +12,6 @@
 #include "ui/support/WebBrowser.h"
 
 #include <QScreen>
-#include <QTimer>
 
 int main(int argc, char** argv) {
     const FontWarmUp fonts;
@@ -49,10 +48,6 @@ int main(int argc, char** argv) {
     if (QScreen* s = QGuiApplication::primaryScreen())
         mainForm->move(s->availableGeometry().center() - mainForm->rect().center());
     mainForm->show();
-    // The dialogs are made as soon as the loop runs, before any input is
-    // handled: building them before the window showed put about two
-    // milliseconds into every start for windows the user may never open.
-    QTimer::singleShot(0, mainForm, [&session] { CreateDialogs(session); });
     // A termination requested during start-up is a queued quit: the loop
     // starts and ends at once.
     const int result = app.exec();

@@ -146,6 +146,16 @@ void TMainForm::showEvent(QShowEvent* event) {
         FormShow();
 }
 
+void TMainForm::paintEvent(QPaintEvent* event) {
+    QMainWindow::paintEvent(event);
+    // The dialogs are made once the window has painted itself, so that the
+    // user sees it the sooner; whatever needs a dialog before then makes them.
+    if (!FDialogsAsked) {
+        FDialogsAsked = true;
+        QTimer::singleShot(0, this, [this] { CreateDialogs(FSession); });
+    }
+}
+
 void TMainForm::FormShow() {
     DebugLog(QStringLiteral("MainForm.FormShow..."), 3);
     if (FInitDone)

@@ -131,6 +131,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -139,6 +140,7 @@ private:
     void BuildControls();
     Session& FSession;
     bool FInitDone = false;
+    bool FDialogsAsked = false;
 
     // The load sequence for an image; the window's image and form names
     // change only once the image has been read. False when it could not be.

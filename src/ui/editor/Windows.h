@@ -6,7 +6,7 @@ class TMainForm;
 // The program's windows, each created once, in start-up order. The main
 // window and the debug window come first; the dialogs (country, configuration
 // selection, notice, image list, help) follow with CreateDialogs, which the
-// program calls once the main window has shown, and which whatever needs a
+// main window calls once it has painted itself, and which whatever needs a
 // dialog earlier calls first. Only the main window is shown (by the caller).
 TMainForm* CreateMainWindows(Session& session);
 // Creates the dialogs that do not exist yet; the country dialog and the help

@@ -2,6 +2,7 @@
 
 #include "core/catalogue/Session.h"
 #include "core/support/Termination.h"
+#include "ui/catalogue/CountryU.h"
 #include "ui/editor/CheckListBox.h"
 #include "ui/editor/MainFormU.h"
 #include "ui/support/HelpU.h"
@@ -13,6 +14,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QScrollArea>
+#include <QTest>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -52,6 +54,30 @@ TEST(MainFormSpine, FirstRunLogsStartUpAndFillsTheFieldList) {
     EXPECT_EQ(f.Main->windowTitle(), "Kestrova Form Designer v2.2");
     EXPECT_FALSE(TerminationRequested());
     EXPECT_TRUE(f.Platform.Fake.Boxes.empty());
+}
+
+// As the program starts: the dialogs come once the main window has painted
+// itself, and a button that needs one before that makes them itself.
+TEST(MainFormSpine, DialogsComeAfterTheFirstPaintOrWhenAButtonNeedsThem) {
+    {
+        SpineFixture f(true, SpineFixture::Dialogs::Later);
+        f.Show();
+        EXPECT_EQ(CountryForm, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(f.Main));
+        for (int i = 0; i < 200 && !HelpForm; ++i)
+            QTest::qWait(10);
+        EXPECT_NE(CountryForm, nullptr);
+        EXPECT_NE(HelpForm, nullptr);
+    }
+    {
+        SpineFixture f(true, SpineFixture::Dialogs::Later);
+        f.Show();
+        ASSERT_EQ(HelpForm, nullptr);
+        f.Main->ToolButton5Click();
+        ASSERT_NE(HelpForm, nullptr);
+        EXPECT_TRUE(HelpForm->isVisible());
+        HelpForm->hide();
+    }
 }
 
 TEST(MainFormSpine, MissingMasterListEndsTheProgramWithAMessage) {
