@@ -320,6 +320,7 @@ void TMainForm::ToolButton5Click() {
 }
 
 void TMainForm::ToolButton7Click() {
+    CreateDialogs(FSession);
     if (!DebugForm)
         return;
     DebugForm->show();

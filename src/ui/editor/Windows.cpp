@@ -16,6 +16,7 @@ template <class T> void Destroy(T*& window) {
 }
 
 void MakeDialogs(Session& session) {
+    DebugForm = new TDebugForm;
     CountryForm = new TCountryForm(session);
     ConfigSelectForm = new TConfigSelectForm(session);
     InfoForm2 = new TInfoForm2;
@@ -28,7 +29,8 @@ void MakeDialogs(Session& session) {
 
 TMainForm* CreateMainWindows(Session& session) {
     auto* mainForm = new TMainForm(session);
-    DebugForm = new TDebugForm;
+    // The debug window shows the lines from here on, though it is made later.
+    KeepLinesForDebugWindow();
     // The windows translated at start-up, in their order; the dialogs among
     // them join when they are made.
     SetLanguageWindows({mainForm});
@@ -56,4 +58,5 @@ void DestroyWindows(TMainForm* mainForm) {
     Destroy(ICONForm);
     Destroy(InfoForm2);
     Destroy(DebugForm);
+    DropKeptDebugLines();
 }

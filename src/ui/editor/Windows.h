@@ -4,13 +4,14 @@ class Session;
 class TMainForm;
 
 // The program's windows, each created once, in start-up order. The main
-// window and the debug window come first; the dialogs (country, configuration
+// window comes first; the other windows (debug, country, configuration
 // selection, notice, image list, help) follow with CreateDialogs, which the
-// main window calls once it has painted itself, and which whatever needs a
-// dialog earlier calls first. Only the main window is shown (by the caller).
+// main window calls once it has painted itself, and which whatever needs one
+// of them earlier calls first. Only the main window is shown (by the caller).
 TMainForm* CreateMainWindows(Session& session);
-// Creates the dialogs that do not exist yet; the country dialog and the help
-// window join the windows that LoadLanguage translates.
+// Creates the other windows when they do not exist yet; the debug window
+// starts with the lines logged since the main window was made, and the country
+// dialog and the help window join the windows that LoadLanguage translates.
 void CreateDialogs(Session& session);
 // Both of the above, for a caller that wants every window at once.
 TMainForm* CreateWindows(Session& session);

@@ -3,11 +3,37 @@
 #include "core/localisation/Translate.h"
 #include "core/support/DebugLog.h"
 
+#include <QMutex>
 #include <QPlainTextEdit>
 #include <QThread>
 #include <QVBoxLayout>
 
+#include <utility>
+
 TDebugForm* DebugForm = nullptr;
+
+namespace {
+// Lines logged before the window existed; the log is written from any thread.
+QMutex KeptLinesLock;
+QStringList KeptLines;
+
+QStringList TakeKeptLines() {
+    QMutexLocker lock(&KeptLinesLock);
+    return std::exchange(KeptLines, {});
+}
+} // namespace
+
+void KeepLinesForDebugWindow() {
+    SetDebugLogWindowSink([](const QString& line) {
+        QMutexLocker lock(&KeptLinesLock);
+        KeptLines << line;
+    });
+}
+
+void DropKeptDebugLines() {
+    SetDebugLogWindowSink({});
+    TakeKeptLines();
+}
 
 TDebugForm::TDebugForm(QWidget* parent) : QWidget(parent, Qt::Window) {
     setObjectName(QStringLiteral("DebugForm"));
@@ -24,6 +50,8 @@ TDebugForm::TDebugForm(QWidget* parent) : QWidget(parent, Qt::Window) {
     resize(635, 299);
     move(0, 0);
     SetDebugLogWindowSink([this](const QString& line) { AddLine(line); });
+    // After the sink is ours: no line can fall between the two.
+    FPending = TakeKeptLines();
 }
 
 TDebugForm::~TDebugForm() {

@@ -32,3 +32,10 @@ private:
 };
 
 extern TDebugForm* DebugForm;
+
+// From now until the debug window is made, the log's lines are kept for it:
+// the program makes it after the main window has shown, and it then starts
+// with the lines it would have had if made at once.
+void KeepLinesForDebugWindow();
+// Stops keeping them and drops those kept (when the window was never made).
+void DropKeptDebugLines();

@@ -56,8 +56,9 @@ TEST(MainFormSpine, FirstRunLogsStartUpAndFillsTheFieldList) {
     EXPECT_TRUE(f.Platform.Fake.Boxes.empty());
 }
 
-// As the program starts: the dialogs come once the main window has painted
-// itself, and a button that needs one before that makes them itself.
+// As the program starts: the other windows come once the main window has
+// painted itself, and a button that needs one before that makes them itself.
+// The debug window made late still shows the lines since the main window.
 TEST(MainFormSpine, DialogsComeAfterTheFirstPaintOrWhenAButtonNeedsThem) {
     {
         SpineFixture f(true, SpineFixture::Dialogs::Later);
@@ -67,7 +68,10 @@ TEST(MainFormSpine, DialogsComeAfterTheFirstPaintOrWhenAButtonNeedsThem) {
         for (int i = 0; i < 200 && !HelpForm; ++i)
             QTest::qWait(10);
         EXPECT_NE(CountryForm, nullptr);
-        EXPECT_NE(HelpForm, nullptr);
+        ASSERT_NE(DebugForm, nullptr);
+        const QString window = DebugForm->Text();
+        EXPECT_TRUE(window.startsWith("DEBUG3: MainForm.FormShow...")) << window.toStdString();
+        EXPECT_TRUE(window.contains("DEBUG3: Master file loaded: 38 entries"));
     }
     {
         SpineFixture f(true, SpineFixture::Dialogs::Later);
