@@ -10,7 +10,6 @@
 #include "core/support/DebugLog.h"
 #include "core/support/Exception.h"
 #include "ui/catalogue/ConfigSelectU.h"
-#include "ui/editor/Windows.h"
 #include "ui/support/InfoBox2U.h"
 
 #include <QCoreApplication>
@@ -27,7 +26,7 @@ void TMainForm::SaveBtnClick() {
 }
 
 void TMainForm::SaveConfig() {
-    CreateDialogs(FSession); // the notice and the selection dialog
+    MakeDialogs(); // the notice and the selection dialog
     try {
         CheckFileTimer->stop();
         try {

@@ -17,7 +17,6 @@
 #include "ui/editor/CheckListBox.h"
 #include "ui/editor/ImageControl.h"
 #include "ui/editor/MouseCoordsWindow.h"
-#include "ui/editor/Windows.h"
 #include "ui/localisation/LanguageU.h"
 #include "ui/support/DebugU.h"
 #include "ui/support/DesignerStyle.h"
@@ -152,7 +151,7 @@ void TMainForm::paintEvent(QPaintEvent* event) {
     // user sees it the sooner; whatever needs a dialog before then makes them.
     if (!FDialogsAsked) {
         FDialogsAsked = true;
-        QTimer::singleShot(0, this, [this] { CreateDialogs(FSession); });
+        QTimer::singleShot(0, this, [this] { MakeDialogs(); });
     }
 }
 
@@ -194,7 +193,7 @@ void TMainForm::Init() {
     // With no country chosen yet, the country dialog is needed before the
     // window has shown, when the dialogs are usually made.
     if (!FSession.LoadCatalogues([this] {
-            CreateDialogs(FSession);
+            MakeDialogs();
             ShowCountryDialog();
         }))
         return;
@@ -309,18 +308,18 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
 // ---- Toolbar ----------------------------------------------------------------
 
 void TMainForm::CountryBtnClick() {
-    CreateDialogs(FSession);
+    MakeDialogs();
     ShowCountryDialog();
 }
 
 void TMainForm::ToolButton5Click() {
-    CreateDialogs(FSession);
+    MakeDialogs();
     if (HelpForm)
         HelpForm->DoHelp(QString());
 }
 
 void TMainForm::ToolButton7Click() {
-    CreateDialogs(FSession);
+    MakeDialogs();
     if (!DebugForm)
         return;
     DebugForm->show();

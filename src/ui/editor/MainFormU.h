@@ -8,6 +8,7 @@
 #include <QPoint>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 class QAction;
@@ -32,6 +33,11 @@ public:
     // The session lives as long as the window.
     explicit TMainForm(Session& session, QWidget* parent = nullptr);
     ~TMainForm() override;
+
+    // Makes the program's other windows when they do not exist yet; handed
+    // over by whoever makes this window. The window asks for them after its
+    // first paint, and before anything of its own uses one of them.
+    void SetDialogMaker(std::function<void()> make) { FDialogMaker = std::move(make); }
 
     // Controls, named as the translation walk and the tests know them.
     QToolBar* ToolBar1;
@@ -141,6 +147,11 @@ private:
     Session& FSession;
     bool FInitDone = false;
     bool FDialogsAsked = false;
+    std::function<void()> FDialogMaker;
+    void MakeDialogs() {
+        if (FDialogMaker)
+            FDialogMaker();
+    }
 
     // The load sequence for an image; the window's image and form names
     // change only once the image has been read. False when it could not be.

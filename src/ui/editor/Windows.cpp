@@ -29,6 +29,7 @@ void MakeDialogs(Session& session) {
 
 TMainForm* CreateMainWindows(Session& session) {
     auto* mainForm = new TMainForm(session);
+    mainForm->SetDialogMaker([&session] { CreateDialogs(session); });
     // The debug window shows the lines from here on, though it is made later.
     KeepLinesForDebugWindow();
     // The windows translated at start-up, in their order; the dialogs among
