@@ -33,9 +33,10 @@ class TMainForm;
 // program's windows created in start-up order (the main window not yet shown).
 class SpineFixture {
 public:
-    // AtOnce: every window before the test starts. Later: the main and debug
-    // windows only, as the program starts; the test makes the dialogs
-    // (CreateDialogs) when it wants them, and there are no dialog scripts.
+    // AtOnce: every window before the test starts. Later: the main window
+    // only, as the program starts; the others come with CreateDialogs (after
+    // the first paint or when the test calls it), and there are no dialog
+    // scripts.
     enum class Dialogs { AtOnce, Later };
     explicit SpineFixture(bool seedDemo = true, Dialogs dialogs = Dialogs::AtOnce);
     ~SpineFixture();

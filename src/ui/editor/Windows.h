@@ -13,7 +13,8 @@ TMainForm* CreateMainWindows(Session& session);
 // starts with the lines logged since the main window was made, and the country
 // dialog and the help window join the windows that LoadLanguage translates.
 void CreateDialogs(Session& session);
-// Both of the above, for a caller that wants every window at once.
+// Both of the above, for a caller that wants every window at once (the
+// other windows are made anew even if some exist).
 TMainForm* CreateWindows(Session& session);
 // Destroys them again: the main window first, then the dialogs.
 void DestroyWindows(TMainForm* mainForm);

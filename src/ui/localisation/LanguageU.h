@@ -10,8 +10,8 @@ class QObject;
 QString LanguageDisplayName(const QString& Code);
 
 // The windows that LoadLanguage translates, in order: the window layer hands
-// over the main window, the country dialog and the help window once they
-// exist (an empty list once they are gone).
+// over the main window (an empty list once it is gone), and adds the country
+// dialog and the help window when it makes them.
 void SetLanguageWindows(const QList<QObject*>& Windows);
 // Adds a window at the end of that list. Made after LoadLanguage has run, it
 // is translated at once, unless an error ended the sequence before it.

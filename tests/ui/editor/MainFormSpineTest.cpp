@@ -65,8 +65,7 @@ TEST(MainFormSpine, DialogsComeAfterTheFirstPaintOrWhenAButtonNeedsThem) {
         f.Show();
         EXPECT_EQ(CountryForm, nullptr);
         ASSERT_TRUE(QTest::qWaitForWindowExposed(f.Main));
-        for (int i = 0; i < 200 && !HelpForm; ++i)
-            QTest::qWait(10);
+        EXPECT_TRUE(QTest::qWaitFor([] { return HelpForm != nullptr; }, 2000));
         EXPECT_NE(CountryForm, nullptr);
         ASSERT_NE(DebugForm, nullptr);
         const QString window = DebugForm->Text();

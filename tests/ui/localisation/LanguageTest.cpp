@@ -222,10 +222,8 @@ protected:
 TEST(LoadLanguage, FirstStartMakesTheCountryDialogWhenItIsWanted) {
     LanguageStart s(QStringLiteral("de"), SpineFixture::Dialogs::Later, false);
     const QString aliases = s.F().Profile.Forms() + QStringLiteral("KestrovaFormAliases.ini");
-    QFile file(aliases);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    QByteArray text = file.readAll();
-    file.close();
+    QByteArray text = s.F().Profile.Read(aliases);
+    ASSERT_TRUE(text.contains("CountrySelect=New Zealand"));
     text.replace("CountrySelect=New Zealand", "");
     s.F().Profile.Write(aliases, text);
 
