@@ -1,6 +1,6 @@
 #pragma once
 
-#include <thread>
+#include <pthread.h>
 
 // Loads the system's font configuration on a thread of its own while the
 // application connects to the display, so that the first window's texts do
@@ -15,8 +15,9 @@ public:
     FontWarmUp& operator=(const FontWarmUp&) = delete;
 
     // Whether the configuration is being or has been loaded here.
-    bool Started() const { return FThread.joinable(); }
+    bool Started() const { return FStarted; }
 
 private:
-    std::thread FThread;
+    pthread_t FThread{};
+    bool FStarted = false;
 };

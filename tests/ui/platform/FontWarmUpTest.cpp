@@ -5,12 +5,31 @@
 #include <QFontMetrics>
 #include <QStringList>
 #include <gtest/gtest.h>
+#include <sched.h>
 
 namespace {
 
 TEST(FontWarmUp, RunsWhereQtsFontLibraryIsInTheProcess) {
     const FontWarmUp warmUp;
     EXPECT_TRUE(warmUp.Started());
+}
+
+// A process held to one processor has no other to give the warm-up: it
+// still runs, beside the main thread.
+TEST(FontWarmUp, RunsWhereTheProcessHasOneProcessor) {
+    cpu_set_t all;
+    ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(sched_getcpu(), &one);
+    ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+    bool started = false;
+    {
+        const FontWarmUp warmUp;
+        started = warmUp.Started();
+    }
+    sched_setaffinity(0, sizeof all, &all);
+    EXPECT_TRUE(started);
 }
 
 // The warm-up may still be loading while the window layer measures its first
