@@ -5,8 +5,8 @@
 #include "core/localisation/ResourceStrings.h"
 #include "ui/editor/MainFormU.h"
 #include "ui/editor/Windows.h"
-#include "ui/platform/FontWarmUp.h"
 #include "ui/platform/QtPlatform.h"
+#include "ui/platform/StartupWarmUp.h"
 #include "ui/support/Application.h"
 #include "ui/support/DesignerStyle.h"
 #include "ui/support/WebBrowser.h"
@@ -14,7 +14,7 @@
 #include <QScreen>
 
 int main(int argc, char** argv) {
-    const FontWarmUp fonts;
+    const StartupWarmUp warmUp;
     // The localisation runtime starts before any window exists and ends last.
     GnuGettext::TRuntimeGuard localisation;
     GnuGettext::TP_GlobalIgnoreClassProperty(&TWebBrowser::staticMetaObject,
