@@ -20,10 +20,13 @@ class XServer:
     def __enter__(self):
         # Xvfb picks a free display itself and writes its number to the pipe
         # once it accepts connections: no two runs can end up on one display.
+        # No reset when its last client goes: a client connecting just then
+        # (the designer, as another client of the test disconnects) would be
+        # dropped halfway through its connection setup.
         rfd, wfd = os.pipe()
         try:
             self.proc = subprocess.Popen(["Xvfb", "-displayfd", str(wfd), "-screen", "0", self.size,
-                                          "-nolisten", "tcp"], pass_fds=(wfd,),
+                                          "-nolisten", "tcp", "-noreset"], pass_fds=(wfd,),
                                          stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
             os.close(wfd)
             wfd = None
