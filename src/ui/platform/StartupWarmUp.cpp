@@ -7,6 +7,7 @@
 #include <QThread>
 
 #include <dlfcn.h>
+#include <memory>
 #include <sched.h>
 
 namespace {
@@ -19,13 +20,12 @@ struct Work {
 };
 
 void* Run(void* arg) {
-    const Work work = *static_cast<Work*>(arg);
-    delete static_cast<Work*>(arg);
-    if (work.FontInit)
-        work.FontInit();
+    const std::unique_ptr<Work> work(static_cast<Work*>(arg));
+    if (work->FontInit)
+        work->FontInit();
     // Qt keeps the connection as the process's session bus; it is what the
     // accessibility layer finds when the first window asks for it.
-    if (work.Bus)
+    if (work->Bus)
         QDBusConnection::sessionBus();
     return nullptr;
 }
@@ -41,7 +41,7 @@ bool StartupWarmUp::SessionHasBus() {
 }
 
 StartupWarmUp::StartupWarmUp() {
-    auto* work = new Work;
+    auto work = std::make_unique<Work>();
     // Looked up rather than linked: the font library comes with Qt's own
     // libraries, and a build without it simply skips that part. Loading the
     // default configuration is safe to race with Qt's own first use: the
@@ -55,10 +55,8 @@ StartupWarmUp::StartupWarmUp() {
         QThread::currentThread();
     }
     pthread_attr_t attr;
-    if ((!work->FontInit && !work->Bus) || pthread_attr_init(&attr) != 0) {
-        delete work;
+    if ((!work->FontInit && !work->Bus) || pthread_attr_init(&attr) != 0)
         return;
-    }
     // Kept off the main thread's processor: started beside it, the loading
     // often took turns with the application's own start on one processor
     // while the other waited for the display server, which undid the gain.
@@ -70,9 +68,9 @@ StartupWarmUp::StartupWarmUp() {
         if (CPU_COUNT(&others) > 0)
             pthread_attr_setaffinity_np(&attr, sizeof others, &others);
     }
-    FStarted = pthread_create(&FThread, &attr, Run, work) == 0;
-    if (!FStarted)
-        delete work;
+    FStarted = pthread_create(&FThread, &attr, Run, work.get()) == 0;
+    if (FStarted)
+        work.release(); // the thread's now
     pthread_attr_destroy(&attr);
 }
 
