@@ -59,6 +59,20 @@ const FoldedNeedle& GlobalNeedle() {
     return needle;
 }
 
+// Whether a line is listed under one filter text, folded once. The typed
+// text is searched first: when it matches, "global" is not needed.
+class Listing {
+public:
+    explicit Listing(QStringView filter) : Typed(filter), Everything(filter.isEmpty()) {}
+    bool operator()(QStringView line) const {
+        return Everything || Typed.In(line) || GlobalNeedle().In(line);
+    }
+
+private:
+    FoldedNeedle Typed;
+    bool Everything;
+};
+
 } // namespace
 
 bool ContainsFolded(QStringView line, QStringView needle) {
@@ -66,27 +80,32 @@ bool ContainsFolded(QStringView line, QStringView needle) {
 }
 
 bool FieldLineListed(QStringView line, QStringView filter) {
-    return filter.isEmpty() || FoldedNeedle(filter).In(line) || GlobalNeedle().In(line);
+    return Listing(filter)(line);
 }
 
 QList<int> FilterFieldIndexes(const QStringList& master, const QString& filter) {
     QList<int> out;
     out.reserve(master.size());
-    // The typed text first: when it matches, the "global" search is not needed.
-    const FoldedNeedle typed(filter);
-    for (int i = 0; i < master.size(); ++i) {
-        const QString& line = master.at(i);
-        if (filter.isEmpty() || typed.In(line) || GlobalNeedle().In(line))
+    const Listing listed(filter);
+    for (int i = 0; i < master.size(); ++i)
+        if (listed(master.at(i)))
             out.append(i);
-    }
     return out;
 }
 
 QStringList FilterFieldLines(const QStringList& master, const QString& filter) {
-    QStringList out;
-    const QList<int> idx = FilterFieldIndexes(master, filter);
-    out.reserve(idx.size());
-    for (int i : idx)
-        out.append(master.at(i));
+    // Lines are copied only from the first one left out: a filter that lists
+    // every line (an early keystroke, a letter all lines have) hands back the
+    // master list itself, shared, instead of 10,000 copied entries.
+    const Listing listed(filter);
+    qsizetype i = 0;
+    while (i < master.size() && listed(master.at(i)))
+        ++i;
+    if (i == master.size())
+        return master;
+    QStringList out = master.mid(0, i);
+    for (++i; i < master.size(); ++i)
+        if (listed(master.at(i)))
+            out.append(master.at(i));
     return out;
 }

@@ -44,6 +44,10 @@ TEST(FieldFilter, Cases) {
         {"duplicates kept", {"K", "K"}, "k", {"K", "K"}},
         {"partial global is not global", {"K,globa", "K,lobal"}, "zzz", {}},
         {"repeated-prefix needle", {"aaab"}, "aab", {"aaab"}},
+        {"every line listed", {"ka", "kb", "kc"}, "K", {"ka", "kb", "kc"}},
+        {"first line left out", {"a", "kb", "kc"}, "k", {"kb", "kc"}},
+        {"a middle line left out", {"ka", "b", "kc"}, "k", {"ka", "kc"}},
+        {"last line left out", {"ka", "kb", "c"}, "k", {"ka", "kb"}},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(FilterFieldLines(c.master, c.filter), c.shown) << c.name;
