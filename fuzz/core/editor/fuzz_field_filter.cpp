@@ -21,14 +21,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         QByteArray(reinterpret_cast<const char*>(data + 1 + flen), qsizetype(size - 1 - flen))));
 
     const QString folded = FoldAsciiLower(filter);
-    QList<int> expected;
-    for (int i = 0; i < master.size(); ++i) {
-        const QString l = FoldAsciiLower(master.at(i));
+    QStringList expected;
+    for (const QString& line : master) {
+        const QString l = FoldAsciiLower(line);
         if (filter.isEmpty() || l.contains(QStringLiteral("global"), Qt::CaseSensitive) ||
             l.contains(folded, Qt::CaseSensitive))
-            expected.append(i);
+            expected.append(line);
     }
-    if (FilterFieldIndexes(master, filter) != expected)
+    if (FilterFieldLines(master, filter) != expected)
         std::abort();
 
     if (size >= 17) {

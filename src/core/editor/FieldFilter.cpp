@@ -83,16 +83,6 @@ bool FieldLineListed(QStringView line, QStringView filter) {
     return Listing(filter)(line);
 }
 
-QList<int> FilterFieldIndexes(const QStringList& master, const QString& filter) {
-    QList<int> out;
-    out.reserve(master.size());
-    const Listing listed(filter);
-    for (int i = 0; i < master.size(); ++i)
-        if (listed(master.at(i)))
-            out.append(i);
-    return out;
-}
-
 QStringList FilterFieldLines(const QStringList& master, const QString& filter) {
     // Lines are copied only from the first one left out: a filter that lists
     // every line (an early keystroke, a letter all lines have) hands back the

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -18,8 +17,5 @@ bool ContainsFolded(QStringView line, QStringView needle);
 // Whether a master line is listed under the filter text (taken whole, spaces count).
 bool FieldLineListed(QStringView line, QStringView filter);
 
-// Indexes into master of the lines to list, in master order, each once.
-QList<int> FilterFieldIndexes(const QStringList& master, const QString& filter);
-
-// The lines to list, in master order.
+// The lines to list, in master order, each master line at most once.
 QStringList FilterFieldLines(const QStringList& master, const QString& filter);

@@ -54,10 +54,10 @@ TEST(FieldFilter, Cases) {
     }
 }
 
-TEST(FieldFilter, IndexesPointIntoTheMasterList) {
+TEST(FieldFilter, ListsMasterLinesInMasterOrder) {
     const QStringList master = {"a", "b,global", "c", "ab"};
-    EXPECT_EQ(FilterFieldIndexes(master, "A"), (QList<int>{0, 1, 3}));
-    EXPECT_EQ(FilterFieldIndexes(master, ""), (QList<int>{0, 1, 2, 3}));
+    EXPECT_EQ(FilterFieldLines(master, "A"), (QStringList{"a", "b,global", "ab"}));
+    EXPECT_EQ(FilterFieldLines(master, ""), master);
 }
 
 } // namespace
