@@ -30,15 +30,19 @@ void* Run(void* arg) {
     return nullptr;
 }
 
-} // namespace
-
-bool StartupWarmUp::SessionHasBus() {
+// Whether the session names a bus to connect to: its address, or the bus
+// socket in the user's runtime folder. Without one nothing is connected here,
+// since D-Bus would then try to launch a bus of its own for the display, a
+// choice left to Qt.
+bool SessionHasBus() {
     if (!qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
         return true;
     const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
     return !runtime.isEmpty() &&
            QFileInfo::exists(QString::fromLocal8Bit(runtime) + QStringLiteral("/bus"));
 }
+
+} // namespace
 
 StartupWarmUp::StartupWarmUp() {
     auto work = std::make_unique<Work>();

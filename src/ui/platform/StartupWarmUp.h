@@ -19,12 +19,6 @@ public:
     // Whether the warm-up thread is running or has run.
     bool Started() const { return FStarted; }
 
-    // Whether the session names a bus to connect to: its address, or the
-    // bus socket in the user's runtime folder. Without one nothing is
-    // connected here, since D-Bus would then try to launch a bus of its own
-    // for the display, a choice left to Qt.
-    static bool SessionHasBus();
-
 private:
     pthread_t FThread{};
     bool FStarted = false;
