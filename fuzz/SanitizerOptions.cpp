@@ -17,7 +17,9 @@ extern "C" const char* __asan_default_options() {
            "allocator_release_to_os_interval_ms=500";
 }
 
-// Allocations Qt's platform plugins and fontconfig keep for the process life.
+// The font configuration fontconfig keeps for the process life. Qt's own
+// libraries are not named: a suppression matches any frame of a stack, so it
+// would also hide a leak of ours made below a Qt call.
 extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libfontconfig\nleak:libQt6Gui\nleak:libQt6Core\nleak:libdbus\n";
+    return "leak:libfontconfig\n";
 }
