@@ -2,9 +2,15 @@
 
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
 #include <QGridLayout>
+#include <QHeaderView>
 #include <QImageReader>
 #include <QLabel>
+#include <QScreen>
+#include <QTreeView>
+
+#include <algorithm>
 
 namespace {
 
@@ -39,17 +45,42 @@ QString RunPicturePreviewDialog(QWidget* owner, const QString& initialFolder,
     if (!fileName.isEmpty())
         dialog.selectFile(fileName);
 
+    // What the dialog would take without the preview: the preview is added
+    // beside it, not carved out of the file list.
+    const QSize plain = dialog.size().expandedTo(dialog.sizeHint());
     auto* preview = new QLabel(&dialog);
     preview->setObjectName(QStringLiteral("PicturePreview"));
     preview->setFixedSize(PreviewSize + 8, PreviewSize + 8);
     preview->setAlignment(Qt::AlignCenter);
     preview->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
-    if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout()))
+    if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout())) {
         grid->addWidget(preview, 0, grid->columnCount(), grid->rowCount(), 1);
+        const int spacing = std::max(grid->horizontalSpacing(), 0);
+        const QSize room = dialog.screen()->availableSize();
+        dialog.resize(
+            std::min(plain.width() + spacing + preview->width(), room.width()),
+            std::min(std::max(plain.height(), dialog.sizeHint().height()), room.height()));
+    }
     QObject::connect(&dialog, &QFileDialog::currentChanged, preview, [preview](const QString& p) {
         const QFileInfo info(p);
         preview->setPixmap(info.isFile() ? Thumbnail(p) : QPixmap());
     });
+
+    // The detail view's size, type and date columns start narrower than what
+    // they show ("18....KiB"); each folder's listing widens the ones that need it.
+    auto* files = dialog.findChild<QFileSystemModel*>();
+    auto* details = dialog.findChild<QTreeView*>();
+    if (files && details)
+        QObject::connect(files, &QFileSystemModel::directoryLoaded, details, [details] {
+            for (int column = 1; column < details->header()->count(); ++column) {
+                // Through the base class: the tree view keeps its override protected.
+                const int wanted = std::max(
+                    static_cast<const QAbstractItemView*>(details)->sizeHintForColumn(column),
+                    details->header()->sectionSizeHint(column));
+                if (wanted > details->columnWidth(column))
+                    details->setColumnWidth(column, wanted);
+            }
+        });
 
     if (dialog.exec() != QDialog::Accepted)
         return {};
