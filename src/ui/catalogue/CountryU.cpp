@@ -12,6 +12,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStyle>
+#include <QStyleOptionButton>
+
+#include <algorithm>
 
 TCountryForm* CountryForm = nullptr;
 
@@ -24,12 +27,10 @@ TCountryForm::TCountryForm(Session& session, QWidget* parent) : QDialog(parent),
     setObjectName(QStringLiteral("CountryForm"));
     setWindowTitle(QStringLiteral(N_("Country")));
     setFont(QFont(QStringLiteral("Tahoma"), 8));
-    setFixedSize(297, 159);
 
     Label1 = new QLabel(QStringLiteral(N_("Please select your Counry")), this);
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->move(17, 8);
-    Label1->adjustSize();
 
     CountryComboBox = new QComboBox(this);
     CountryComboBox->setObjectName(QStringLiteral("CountryComboBox"));
@@ -39,23 +40,19 @@ TCountryForm::TCountryForm(Session& session, QWidget* parent) : QDialog(parent),
 
     Edit1 = new QLineEdit(this);
     Edit1->setObjectName(QStringLiteral("Edit1"));
-    Edit1->setGeometry(17, 75, 158, 21);
 
     NewBtn = new QPushButton(QStringLiteral(N_("Add New Country")), this);
     NewBtn->setObjectName(QStringLiteral("NewBtn"));
-    NewBtn->setGeometry(185, 75, 100, 21);
     NewBtn->setAutoDefault(false);
 
     OKBtn = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton),
                             QStringLiteral(N_("OK")), this);
     OKBtn->setObjectName(QStringLiteral("OKBtn"));
-    OKBtn->setGeometry(129, 120, 75, 25);
     OKBtn->setDefault(true);
 
     CancelBtn = new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton),
                                 QStringLiteral(N_("Cancel")), this);
     CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
-    CancelBtn->setGeometry(210, 120, 75, 25);
     CancelBtn->setAutoDefault(false);
 
     setTabOrder(CountryComboBox, NewBtn);
@@ -66,9 +63,45 @@ TCountryForm::TCountryForm(Session& session, QWidget* parent) : QDialog(parent),
     connect(OKBtn, &QPushButton::clicked, this, &TCountryForm::OKBtnClick);
     connect(NewBtn, &QPushButton::clicked, this, &TCountryForm::NewBtnClick);
     connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
+    FitTexts();
+}
+
+// The designed geometry (297 by 159, buttons right-aligned at 285) holds the
+// English and German texts. A translation that needs more room widens its
+// button; the buttons stay right-aligned in their rows, the new-name box takes
+// what is left of its row, and the dialog grows to hold both rows and the
+// label. Fitted anew on every show, so that a switch back to shorter texts
+// gives the designed geometry again.
+void TCountryForm::FitTexts() {
+    // The designed width, or more by what the icon and text lack inside it.
+    // Not the size hint: the style's minimum button width is wider than the
+    // designed 75 pixels, whatever the text.
+    const auto needed = [](const QPushButton* button, int designed, int height) {
+        QStyleOptionButton option;
+        option.initFrom(button);
+        option.rect = QRect(0, 0, designed, height);
+        const QRect room =
+            button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button);
+        int label = button->fontMetrics().size(Qt::TextShowMnemonic, button->text()).width();
+        if (!button->icon().isNull())
+            label += button->iconSize().width() + 4; // the style's gap after the icon
+        return designed + std::max(0, label - room.width());
+    };
+    const int newWidth = needed(NewBtn, 100, 21);
+    const int okWidth = needed(OKBtn, 75, 25);
+    const int cancelWidth = needed(CancelBtn, 75, 25);
+    Label1->adjustSize();
+    const int right = std::max(
+        {285, 185 + newWidth, 129 + okWidth + 6 + cancelWidth, Label1->geometry().right() + 1});
+    NewBtn->setGeometry(right - newWidth, 75, newWidth, 21);
+    Edit1->setGeometry(17, 75, NewBtn->x() - 10 - 17, 21);
+    CancelBtn->setGeometry(right - cancelWidth, 120, cancelWidth, 25);
+    OKBtn->setGeometry(CancelBtn->x() - 6 - okWidth, 120, okWidth, 25);
+    setFixedSize(right + 12, 159);
 }
 
 void TCountryForm::showEvent(QShowEvent* event) {
+    FitTexts();
     const QSize screen = CurrentPlatform().PrimaryScreenSize();
     move((screen.width() - frameGeometry().width()) / 2,
          (screen.height() - frameGeometry().height()) / 2);

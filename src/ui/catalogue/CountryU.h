@@ -32,6 +32,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    void FitTexts();
     void MakeNewCountry();
     void RefuseName(const QString& name);
     Session& FSession;

@@ -55,6 +55,24 @@ protected:
     QString SavedCountry() const {
         return TIniDocument(KestrovaPath()).ReadString("Dral", "CountrySelect", "<none>");
     }
+    void ExpectDesignedGeometry() const {
+        EXPECT_EQ(Form->size(), QSize(297, 159));
+        struct Case {
+            QWidget* w;
+            const char* name;
+            QRect geometry;
+        } cases[] = {
+            {Form->CountryComboBox, "CountryComboBox", {17, 32, 179, 21}},
+            {Form->Edit1, "Edit1", {17, 75, 158, 21}},
+            {Form->NewBtn, "NewBtn", {185, 75, 100, 21}},
+            {Form->OKBtn, "OKBtn", {129, 120, 75, 25}},
+            {Form->CancelBtn, "CancelBtn", {210, 120, 75, 25}},
+        };
+        for (const auto& c : cases) {
+            EXPECT_EQ(c.w->objectName(), c.name);
+            EXPECT_EQ(c.w->geometry(), c.geometry) << c.name;
+        }
+    }
     QStringList FormsEntries() const {
         QStringList out = QDir(P.Forms()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
         out.removeAll("FormDesigner-debug.txt");
@@ -64,7 +82,6 @@ protected:
 
 TEST_F(CountryDialog, Layout) {
     EXPECT_EQ(Form->windowTitle(), "Country");
-    EXPECT_EQ(Form->size(), QSize(297, 159));
     EXPECT_EQ(Form->minimumSize(), Form->maximumSize());
     EXPECT_EQ(Form->font().family(), "Tahoma");
     EXPECT_EQ(Form->font().pointSize(), 8);
@@ -74,21 +91,7 @@ TEST_F(CountryDialog, Layout) {
     EXPECT_EQ(Form->CancelBtn->text(), "Cancel");
     EXPECT_TRUE(Form->OKBtn->isDefault());
     EXPECT_TRUE(Form->CountryComboBox->isEditable());
-    struct Case {
-        QWidget* w;
-        const char* name;
-        QRect geometry;
-    } cases[] = {
-        {Form->CountryComboBox, "CountryComboBox", {17, 32, 179, 21}},
-        {Form->Edit1, "Edit1", {17, 75, 158, 21}},
-        {Form->NewBtn, "NewBtn", {185, 75, 100, 21}},
-        {Form->OKBtn, "OKBtn", {129, 120, 75, 25}},
-        {Form->CancelBtn, "CancelBtn", {210, 120, 75, 25}},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(c.w->objectName(), c.name);
-        EXPECT_EQ(c.w->geometry(), c.geometry) << c.name;
-    }
+    ExpectDesignedGeometry();
     EXPECT_EQ(Form->Label1->objectName(), "Label1");
     EXPECT_EQ(Form->Label1->pos(), QPoint(17, 8));
     // Tab order: combo box, Add New Country, new name, Cancel, OK (the combo
@@ -103,6 +106,42 @@ TEST_F(CountryDialog, Layout) {
         w = w->nextInFocusChain();
     } while (w != Form->CountryComboBox && chain.size() < 10);
     EXPECT_EQ(chain, ours);
+}
+
+// Texts as a translation may make them: each shows whole, nothing overlaps,
+// and shorter texts bring the designed geometry back.
+TEST_F(CountryDialog, LongerTextsWidenTheirButtonsAndTheDialog) {
+    Form->show();
+    ExpectDesignedGeometry(); // the English texts fit as designed
+
+    Form->hide();
+    Form->Label1->setText("Veuillez choisir votre pays dans la liste ci-dessous, s'il vous plaît");
+    Form->NewBtn->setText("Ajouter un nouveau pays à la liste");
+    Form->OKBtn->setText("Appliquer le choix");
+    Form->CancelBtn->setText("Abbrechen und zurück");
+    Form->show();
+    const QRect inside = Form->rect();
+    for (QPushButton* b : {Form->NewBtn, Form->OKBtn, Form->CancelBtn}) {
+        const int label = b->fontMetrics().horizontalAdvance(b->text()) +
+                          (b->icon().isNull() ? 0 : b->iconSize().width());
+        EXPECT_GT(b->width(), label) << b->text().toStdString();
+        EXPECT_TRUE(inside.contains(b->geometry())) << b->text().toStdString();
+    }
+    EXPECT_GE(Form->Label1->width(), Form->Label1->sizeHint().width());
+    EXPECT_TRUE(inside.contains(Form->Label1->geometry()));
+    EXPECT_LT(Form->Edit1->geometry().right(), Form->NewBtn->x());
+    EXPECT_LT(Form->OKBtn->geometry().right(), Form->CancelBtn->x());
+    EXPECT_EQ(Form->NewBtn->geometry().right(), Form->CancelBtn->geometry().right());
+    EXPECT_GE(Form->Edit1->width(), 158);
+    EXPECT_EQ(Form->minimumSize(), Form->maximumSize());
+
+    Form->hide();
+    Form->Label1->setText("Please select your Counry");
+    Form->NewBtn->setText("Add New Country");
+    Form->OKBtn->setText("OK");
+    Form->CancelBtn->setText("Cancel");
+    Form->show();
+    ExpectDesignedGeometry();
 }
 
 TEST_F(CountryDialog, ShowListsEachCountryOnceAndSelectsTheCurrentOne) {
