@@ -114,12 +114,17 @@ TEST_F(CountryDialog, LongerTextsWidenTheirButtonsAndTheDialog) {
     Form->show();
     ExpectDesignedGeometry(); // the English texts fit as designed
 
-    Form->hide();
-    Form->Label1->setText("Veuillez choisir votre pays dans la liste ci-dessous, s'il vous plaît");
-    Form->NewBtn->setText("Ajouter un nouveau pays à la liste");
-    Form->OKBtn->setText("Appliquer le choix");
-    Form->CancelBtn->setText("Abbrechen und zurück");
-    Form->show();
+    // Label, Add New Country, OK, Cancel, then shown again.
+    const auto showWith = [this](const QStringList& texts) {
+        Form->hide();
+        Form->Label1->setText(texts[0]);
+        Form->NewBtn->setText(texts[1]);
+        Form->OKBtn->setText(texts[2]);
+        Form->CancelBtn->setText(texts[3]);
+        Form->show();
+    };
+    showWith({"Veuillez choisir votre pays dans la liste ci-dessous, s'il vous plaît",
+              "Ajouter un nouveau pays à la liste", "Appliquer le choix", "Abbrechen und zurück"});
     const QRect inside = Form->rect();
     for (QPushButton* b : {Form->NewBtn, Form->OKBtn, Form->CancelBtn}) {
         const int label = b->fontMetrics().horizontalAdvance(b->text()) +
@@ -135,12 +140,7 @@ TEST_F(CountryDialog, LongerTextsWidenTheirButtonsAndTheDialog) {
     EXPECT_GE(Form->Edit1->width(), 158);
     EXPECT_EQ(Form->minimumSize(), Form->maximumSize());
 
-    Form->hide();
-    Form->Label1->setText("Please select your Counry");
-    Form->NewBtn->setText("Add New Country");
-    Form->OKBtn->setText("OK");
-    Form->CancelBtn->setText("Cancel");
-    Form->show();
+    showWith({"Please select your Counry", "Add New Country", "OK", "Cancel"});
     ExpectDesignedGeometry();
 }
 
