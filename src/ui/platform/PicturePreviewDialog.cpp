@@ -73,12 +73,11 @@ QString RunPicturePreviewDialog(QWidget* owner, const QString& initialFolder,
     if (files && details)
         QObject::connect(files, &QFileSystemModel::directoryLoaded, details, [details] {
             for (int column = 1; column < details->header()->count(); ++column) {
-                // Through the base class: the tree view keeps its override protected.
-                const int wanted = std::max(
-                    static_cast<const QAbstractItemView*>(details)->sizeHintForColumn(column),
-                    details->header()->sectionSizeHint(column));
-                if (wanted > details->columnWidth(column))
-                    details->setColumnWidth(column, wanted);
+                // Only ever wider: a column the user widened stays so.
+                const int before = details->columnWidth(column);
+                details->resizeColumnToContents(column);
+                if (details->columnWidth(column) < before)
+                    details->setColumnWidth(column, before);
             }
         });
 

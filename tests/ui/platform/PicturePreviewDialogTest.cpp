@@ -53,10 +53,10 @@ TEST(PicturePreviewDialog, PreviewSitsBesideAnUnshrunkFileListWithWholeColumnsAn
         plainWidth = plain.width();
     }
 
+    // Looks at the open dialog; a failed assertion returns early, and the
+    // dialog is closed either way, so a failure never hangs the test.
     bool looked = false;
-    QTimer::singleShot(0, [&] {
-        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        ASSERT_NE(dialog, nullptr);
+    const auto look = [&](QFileDialog* dialog) {
         QTreeView* details = Details(*dialog);
         auto* model = dialog->findChild<QFileSystemModel*>();
         ASSERT_TRUE(details && model);
@@ -78,7 +78,16 @@ TEST(PicturePreviewDialog, PreviewSitsBesideAnUnshrunkFileListWithWholeColumnsAn
         details->setCurrentIndex(model->index(form));
         EXPECT_TRUE(QTest::qWaitFor([&] { return !preview->pixmap().isNull(); }));
         looked = true;
-        static_cast<QDialog*>(dialog)->accept();
+    };
+    QTimer::singleShot(0, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        auto* dialog = qobject_cast<QFileDialog*>(modal);
+        if (dialog)
+            look(dialog);
+        if (dialog && looked)
+            static_cast<QDialog*>(dialog)->accept();
+        else if (modal)
+            modal->close();
     });
     const QString chosen = RunPicturePreviewDialog(nullptr, folder.path(), QString(),
                                                    QStringLiteral("PNG files (*.png)|*.png"));
