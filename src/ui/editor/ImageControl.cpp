@@ -1,5 +1,6 @@
 #include "ui/editor/ImageControl.h"
 
+#include "core/editor/EntryDrawing.h"
 #include "core/editor/LayoutDocument.h"
 #include "core/editor/OverlayGeometry.h"
 
@@ -8,42 +9,6 @@
 #include <QPainter>
 
 #include <algorithm>
-
-namespace {
-
-// Corners of a box's outline: from the key's point to the dragged corner, in
-// the key's offset, as the placement gesture drew it.
-struct OutlineCorners {
-    qint64 x1, y1, x2, y2;
-};
-OutlineCorners CornersOf(const LayoutEntry& e) {
-    return {e.X, e.Y, qint64(e.X) + e.W + KeyOffsetX, qint64(e.Y) + e.H + KeyOffsetY};
-}
-
-// The four one-pixel lines of the outline of the rectangle with corners
-// (x1, y1) and (x2, y2), the second corner exclusive. Corners given the wrong
-// way round are swapped; far-off values (hand-edited files) are cut to just
-// beyond the picture, so nothing overflows. False when it has no area.
-bool OutlineEdges(QSize picture, OutlineCorners c, QRect edges[4]) {
-    if (c.x2 < c.x1)
-        std::swap(c.x1, c.x2);
-    if (c.y2 < c.y1)
-        std::swap(c.y1, c.y2);
-    if (c.x2 - c.x1 < 1 || c.y2 - c.y1 < 1)
-        return false;
-    auto cut = [](qint64 v, int extent) {
-        return int(std::clamp<qint64>(v, -2, qint64(extent) + 2));
-    };
-    const int l = cut(c.x1, picture.width()), t = cut(c.y1, picture.height());
-    const int r = cut(c.x2 - 1, picture.width()), b = cut(c.y2 - 1, picture.height());
-    edges[0] = QRect(QPoint(l, t), QPoint(r, t));
-    edges[1] = QRect(QPoint(l, b), QPoint(r, b));
-    edges[2] = QRect(QPoint(l, t), QPoint(l, b));
-    edges[3] = QRect(QPoint(r, t), QPoint(r, b));
-    return true;
-}
-
-} // namespace
 
 TImageControl::TImageControl(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -108,10 +73,15 @@ QRect TImageControl::TextBounds(const LayoutEntry& e) const {
 
 QRegion TImageControl::EntryRegion(const LayoutEntry& e) const {
     QRegion region(TextBounds(e));
-    QRect edges[4];
-    if (e.IsBox && OutlineEdges(Picture.size(), CornersOf(e), edges))
-        for (const QRect& edge : edges)
-            region += edge;
+    if (e.IsBox) {
+        const QRect outline = BoxOutlineRect(e, Picture.size());
+        if (!outline.isEmpty()) {
+            QRect edges[4];
+            OutlineEdges(outline, edges);
+            for (const QRect& edge : edges)
+                region += edge;
+        }
+    }
     return region;
 }
 
@@ -135,22 +105,24 @@ void TImageControl::PaintEntries(QPainter& p, const QRect& r) const {
         return;
     p.save();
     p.setClipRect(r);
-    p.setFont(FKeyFont);
     p.setPen(QColor(0, 0, 255));
-    const QFontMetrics fm = p.fontMetrics();
-    const int ascent = fm.ascent();
     // In file order, so that a later entry is drawn over an earlier one.
     for (int i = 0, n = FDocument->Count(); i < n; ++i) {
         const std::optional<LayoutEntry>& e = FDocument->Entry(i);
         if (!e)
             continue;
         if (TextBounds(*e).intersects(r))
-            p.drawText(QPointF(e->X, qreal(e->Y) + ascent), e->Key);
+            DrawKeyText(p, FKeyFont, QPointF(e->X, e->Y), e->Key);
+        if (!e->IsBox)
+            continue;
+        const QRect outline = BoxOutlineRect(*e, Picture.size());
+        if (outline.isEmpty() || !outline.intersects(r))
+            continue;
         QRect edges[4];
-        if (e->IsBox && OutlineEdges(Picture.size(), CornersOf(*e), edges))
-            for (const QRect& edge : edges)
-                if (edge.intersects(r))
-                    p.fillRect(edge, QColor(255, 0, 0));
+        OutlineEdges(outline, edges);
+        for (const QRect& edge : edges)
+            if (edge.intersects(r))
+                p.fillRect(edge, QColor(255, 0, 0));
     }
     p.restore();
 }

@@ -1,6 +1,7 @@
 #include "ui/editor/MainFormU.h"
 
 #include "core/catalogue/Session.h"
+#include "core/editor/EntryDrawing.h"
 #include "core/editor/FieldFilter.h"
 #include "core/editor/FormImage.h"
 #include "core/editor/LayoutFile.h"
@@ -69,13 +70,6 @@ private:
     TMainForm* F;
     const Session& S;
 };
-
-// Keys are written in "Tahoma" at FormFontSize.
-QFont PictureFont(int formFontSize) {
-    QFont font(QStringLiteral("Tahoma"));
-    font.setPixelSize(KeyPixelSize(formFontSize));
-    return font;
-}
 
 // Shows the wait pointer for as long as it lives.
 class WaitPointer {
@@ -400,7 +394,7 @@ bool TMainForm::LoadFilesFrom(const QString& imagePath, const QString& aliasName
     FitWindowToScreen(picture.size());
 
     Image1->Picture = std::move(picture);
-    Image1->SetKeyFont(PictureFont(FSession.FormFontSize));
+    Image1->SetKeyFont(KeyFont(FSession.FormFontSize));
     Image1->update();
 
     CheckListBox1->SetItems(PascalList);
@@ -564,7 +558,7 @@ void TMainForm::Image1MouseUp(QMouseEvent* event) {
     const int x = FixMousePos.x() + KeyOffsetX;
     const int y = FixMousePos.y() + KeyOffsetY;
     // The key's size follows FormFontSize as it is now.
-    Image1->SetKeyFont(PictureFont(FSession.FormFontSize));
+    Image1->SetKeyFont(KeyFont(FSession.FormFontSize));
     const QString key = CurrentText;
     const bool box = BoxInProgress;
     CurrentText.clear();
