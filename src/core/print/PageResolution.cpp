@@ -90,7 +90,8 @@ QSizeF PhysicalSizeMm(QSize pixels, const PageResolution& r) {
 
 QString DescribePageSize(QSize pixels, const PageResolution& r) {
     const QSizeF mm = PhysicalSizeMm(pixels, r);
-    const QString size = QStringLiteral("%1 x %2 mm").arg(mm.width(), 0, 'f', 1).arg(mm.height(), 0, 'f', 1);
+    const QString size =
+        QStringLiteral("%1 x %2 mm").arg(mm.width(), 0, 'f', 1).arg(mm.height(), 0, 'f', 1);
     auto dpi = [](double x, double y) {
         if (qRound(x) == qRound(y))
             return QString::number(qRound(x));

@@ -88,11 +88,12 @@ void WritePrintPdf(const PrintPage& page, QIODevice& device) {
     QPdfWriter writer(&device);
     writer.setResolution(PdfResolution);
     writer.setCreator(QStringLiteral("Kestrova Form Designer"));
+    // Qt writes the page box in whole points (at most 0.18 mm off); the
+    // drawing itself is at the exact scale.
     const QSizeF mm = page.SizeMm();
-    writer.setPageLayout(QPageLayout(QPageSize(mm, QPageSize::Millimeter, QString(),
-                                               QPageSize::ExactMatch),
-                                     QPageLayout::Portrait, QMarginsF(0, 0, 0, 0),
-                                     QPageLayout::Millimeter));
+    writer.setPageLayout(
+        QPageLayout(QPageSize(mm, QPageSize::Millimeter, QString(), QPageSize::ExactMatch),
+                    QPageLayout::Portrait, QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter));
     QPainter p;
     if (!p.begin(&writer))
         throw Exception(_("The PDF could not be started."));

@@ -23,7 +23,7 @@ struct PrintItem {
 };
 
 struct PrintPage {
-    QImage Image;  // the form image; its size is the page's in pixels
+    QImage Image; // the form image; its size is the page's in pixels
     PageResolution Resolution;
     int FormFontSize = 12;
     QList<PrintItem> Items;

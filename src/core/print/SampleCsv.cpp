@@ -95,8 +95,8 @@ SampleTable ReadSampleCsv(const QByteArray& bytes, const std::atomic_bool* cance
     QList<QStringList> rows;
     QStringList row;
     QString field;
-    bool quoted = false;     // inside a quoted field
-    bool wasQuoted = false;  // the field started with a quote
+    bool quoted = false;    // inside a quoted field
+    bool wasQuoted = false; // the field started with a quote
     qsizetype rowStartLine = 1, line = 1;
     QList<qsizetype> rowLines;
     auto endField = [&] {

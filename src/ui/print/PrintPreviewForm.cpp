@@ -224,8 +224,7 @@ void TPrintPreviewForm::BuildControls() {
             Guarded([this](double) { Rebuild(); }));
     connect(OffsetYEdit, &QDoubleSpinBox::valueChanged, this,
             Guarded([this](double) { Rebuild(); }));
-    connect(SampleGrid, &QTableWidget::itemChanged, this,
-            Guarded([this](QTableWidgetItem* item) {
+    connect(SampleGrid, &QTableWidget::itemChanged, this, Guarded([this](QTableWidgetItem* item) {
                 if (FFilling || item->column() != 1)
                     return;
                 FSamples.Edit(item->data(Qt::UserRole).toString(), item->text());
@@ -238,8 +237,7 @@ void TPrintPreviewForm::BuildControls() {
     connect(NextRowBtn, &QToolButton::clicked, this,
             Guarded([this](bool) { ShowRow(FSamples.Row() + 1); }));
     connect(PrintBtn, &QPushButton::clicked, this, Guarded([this](bool) { PrintClick(); }));
-    connect(ExportPdfBtn, &QPushButton::clicked, this,
-            Guarded([this](bool) { ExportPdfClick(); }));
+    connect(ExportPdfBtn, &QPushButton::clicked, this, Guarded([this](bool) { ExportPdfClick(); }));
     connect(CloseBtn, &QPushButton::clicked, this, &QWidget::close);
 }
 
@@ -255,10 +253,10 @@ void TPrintPreviewForm::SetForm(const PrintForm& form) {
     FPage.Image = form.Picture;
     FPage.FormFontSize = form.FormFontSize;
     FPage.Resolution = ReadPngResolutionFile(form.ImageFilename);
-    PageSizeLabel->setText(form.Picture.isNull()
-                               ? _("No form image is loaded.")
-                               : _("Page: %1").arg(DescribePageSize(form.Picture.size(),
-                                                                    FPage.Resolution)));
+    PageSizeLabel->setText(
+        form.Picture.isNull()
+            ? _("No form image is loaded.")
+            : _("Page: %1").arg(DescribePageSize(form.Picture.size(), FPage.Resolution)));
     PrintBtn->setEnabled(!form.Picture.isNull());
     ExportPdfBtn->setEnabled(!form.Picture.isNull());
     FillSampleGrid();
@@ -315,15 +313,15 @@ void TPrintPreviewForm::Rebuild() {
 void TPrintPreviewForm::ShowMessage(const QString& text, bool error) {
     MessageLabel->setText(text);
     QPalette p = MessageLabel->palette();
-    p.setColor(QPalette::WindowText, error ? QColor(180, 0, 0) : palette().color(QPalette::WindowText));
+    p.setColor(QPalette::WindowText,
+               error ? QColor(180, 0, 0) : palette().color(QPalette::WindowText));
     MessageLabel->setPalette(p);
     MessageLabel->setVisible(!text.isEmpty());
 }
 
 void TPrintPreviewForm::LoadSampleDataClick() {
-    const QString folder =
-        FSampleFile.isEmpty() ? QFileInfo(FForm.ImageFilename).absolutePath()
-                              : QFileInfo(FSampleFile).absolutePath();
+    const QString folder = FSampleFile.isEmpty() ? QFileInfo(FForm.ImageFilename).absolutePath()
+                                                 : QFileInfo(FSampleFile).absolutePath();
     const QString path = CurrentPlatform().OpenFileName(
         folder, QString(), _("CSV files (*.csv *.CSV *.txt *.TXT);;All files (*)"));
     if (!path.isEmpty())
@@ -414,8 +412,8 @@ void TPrintPreviewForm::PrintClick() {
 
 void TPrintPreviewForm::ExportPdfClick() {
     const QString folder = QFileInfo(FForm.ImageFilename).absolutePath();
-    const QString path = CurrentPlatform().SaveFileName(folder, FForm.AliasName + QStringLiteral(".pdf"),
-                                                        _("PDF files (*.pdf)"));
+    const QString path = CurrentPlatform().SaveFileName(
+        folder, FForm.AliasName + QStringLiteral(".pdf"), _("PDF files (*.pdf)"));
     if (!path.isEmpty())
         ExportPdf(path);
 }
