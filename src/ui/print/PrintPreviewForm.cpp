@@ -95,7 +95,7 @@ void TPrintPageView::paintEvent(QPaintEvent*) {
 
 // ---------------------------------------------------------------------------
 
-TPrintPreviewForm::TPrintPreviewForm(QWidget* parent) : QWidget(parent, Qt::Window) {
+TPrintPreviewForm::TPrintPreviewForm(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("PrintPreviewForm"));
     BuildControls();
     connect(&FLoadWatcher, &QFutureWatcher<SampleLoad>::finished, this,
@@ -185,6 +185,11 @@ void TPrintPreviewForm::BuildControls() {
     ExportPdfBtn->setObjectName(QStringLiteral("ExportPdfBtn"));
     CloseBtn = new QPushButton(_("Close"), this);
     CloseBtn->setObjectName(QStringLiteral("CloseBtn"));
+    // Return belongs to the table's editor, never to a button.
+    for (QPushButton* b : {LoadSampleBtn, PrintBtn, ExportPdfBtn, CloseBtn}) {
+        b->setAutoDefault(false);
+        b->setDefault(false);
+    }
 
     auto* side = new QVBoxLayout;
     side->addWidget(PageSizeLabel);
@@ -252,7 +257,8 @@ void TPrintPreviewForm::SetForm(const PrintForm& form) {
             FKeys << e.Key;
     FPage.Image = form.Picture;
     FPage.FormFontSize = form.FormFontSize;
-    FPage.Resolution = ReadPngResolutionFile(form.ImageFilename);
+    FPage.Resolution =
+        form.ImageFilename.isEmpty() ? PageResolution() : ReadPngResolutionFile(form.ImageFilename);
     PageSizeLabel->setText(
         form.Picture.isNull()
             ? _("No form image is loaded.")

@@ -3,11 +3,11 @@
 #include "core/print/PrintPage.h"
 #include "core/print/SampleTexts.h"
 
+#include <QDialog>
 #include <QFutureWatcher>
 #include <QImage>
 #include <QString>
 #include <QStringList>
-#include <QWidget>
 
 #include <atomic>
 #include <memory>
@@ -62,8 +62,9 @@ struct SampleLoad {
 // The test print's preview window "Print Preview - {AliasName}": the page,
 // the sample texts (editable per key), sample data from a CSV file stepped
 // through row by row, "Data only", "Outline boxes", the offset, and the two
-// ways out: Print... and Export PDF...
-class TPrintPreviewForm : public QWidget {
+// ways out: Print... and Export PDF... Not modal: the user may go on
+// editing the layout and open the preview again.
+class TPrintPreviewForm : public QDialog {
     Q_OBJECT
 public:
     explicit TPrintPreviewForm(QWidget* parent = nullptr);
