@@ -223,8 +223,14 @@ void TPrintPreviewForm::BuildControls() {
     main->addLayout(side, 2);
     resize(1100, 780);
 
-    connect(DataOnlyCheck, &QCheckBox::toggled, this, Guarded([this](bool) { Rebuild(); }));
-    connect(OutlineBoxesCheck, &QCheckBox::toggled, this, Guarded([this](bool) { Rebuild(); }));
+    // The two check boxes change only how the page is drawn, not what is on it.
+    auto redraw = [this](bool) {
+        FPage.DataOnly = DataOnlyCheck->isChecked();
+        FPage.OutlineBoxes = OutlineBoxesCheck->isChecked();
+        PageView->update();
+    };
+    connect(DataOnlyCheck, &QCheckBox::toggled, this, redraw);
+    connect(OutlineBoxesCheck, &QCheckBox::toggled, this, redraw);
     connect(OffsetXEdit, &QDoubleSpinBox::valueChanged, this,
             Guarded([this](double) { Rebuild(); }));
     connect(OffsetYEdit, &QDoubleSpinBox::valueChanged, this,
