@@ -6,6 +6,7 @@
 #include "ui/print/PrintPreviewForm.h"
 
 #include <QPointer>
+#include <QUndoStack>
 
 namespace {
 
@@ -16,18 +17,28 @@ QPointer<TPrintPreviewForm> ThePreview;
 } // namespace
 
 void TMainForm::PrintPreviewBtnClick() {
+    auto current = [this] {
+        PrintForm form;
+        form.ImageFilename = ImageFilename;
+        form.Picture = Image1->Picture;
+        form.AliasName = AliasName;
+        form.ConfigList = ConfigList();
+        form.PascalList = PascalList;
+        form.FormFontSize = FSession.FormFontSize;
+        return form;
+    };
     if (!ThePreview) {
         ThePreview = new TPrintPreviewForm(this);
-        ThePreview->setAttribute(Qt::WA_DeleteOnClose, false);
+        // While it shows, the preview follows the layout: a placement, an
+        // undo or a reload shows on the page at once.
+        auto follow = [this, current] {
+            if (ThePreview && ThePreview->isVisible())
+                ThePreview->SetForm(current());
+        };
+        connect(Document->UndoStack(), &QUndoStack::indexChanged, ThePreview, follow);
+        connect(Document, &LayoutDocument::DocumentReset, ThePreview, follow);
     }
-    PrintForm form;
-    form.ImageFilename = ImageFilename;
-    form.Picture = Image1->Picture;
-    form.AliasName = AliasName;
-    form.ConfigList = ConfigList();
-    form.PascalList = PascalList;
-    form.FormFontSize = FSession.FormFontSize;
-    ThePreview->SetForm(form);
+    ThePreview->SetForm(current());
     ThePreview->show();
     ThePreview->raise();
     ThePreview->activateWindow();

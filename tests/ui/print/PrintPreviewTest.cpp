@@ -120,6 +120,20 @@ TEST_F(PrintPreviewTest, SampleTextsFromTheMasterListAndEditsForTheRun) {
     EXPECT_EQ(PageText("Surname"), QStringLiteral("Mustermann"));
 }
 
+TEST_F(PrintPreviewTest, FollowsTheLayoutWhileItShows) {
+    OpenForm();
+    ASSERT_EQ(PageText("K"), QStringLiteral("<not on the page>"));
+    ChooseKey(QStringLiteral("K"));
+    Click(QPoint(100, 200));
+    EXPECT_EQ(PageText("K"), QStringLiteral("K"));
+    M->UndoBtn->click();
+    EXPECT_EQ(PageText("K"), QStringLiteral("<not on the page>"));
+    // Another form: the preview shows it.
+    Load(MakeImage("other.png", QSize(300, 200)));
+    EXPECT_EQ(P->windowTitle(), QStringLiteral("Print Preview - other"));
+    EXPECT_TRUE(P->Page().Items.isEmpty());
+}
+
 TEST_F(PrintPreviewTest, OffsetShiftsThePageAndIsNeverSaved) {
     OpenForm();
     const QByteArray before = F->Profile.Read(FormPath("form.cfg"));
