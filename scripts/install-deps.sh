@@ -27,6 +27,7 @@ TEST_PACKAGES=(
     clang libclang-rt-14-dev clang-format
     dbus-daemon at-spi2-core python3 python3-pyatspi
     desktop-file-utils appstream lintian
+    poppler-utils
 )
 
 case $WHAT in

@@ -70,3 +70,25 @@ QStringList FakePlatform::BoxTexts() const {
         out << b.Text;
     return out;
 }
+
+namespace {
+
+QString NextAnswer(std::deque<QString>& answers) {
+    if (answers.empty())
+        return {};
+    QString f = answers.front();
+    answers.pop_front();
+    return f;
+}
+
+} // namespace
+
+QString FakePlatform::OpenFileName(const QString& initialFolder, const QString&, const QString&) {
+    DialogFolders << initialFolder;
+    return NextAnswer(OpenFiles);
+}
+
+QString FakePlatform::SaveFileName(const QString& initialFolder, const QString&, const QString&) {
+    DialogFolders << initialFolder;
+    return NextAnswer(SaveFiles);
+}

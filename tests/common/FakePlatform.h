@@ -46,6 +46,13 @@ public:
     void ShellOpen(const QString& path) override;
     bool GetFileTimes(const QString& path, FileTimes& times) override;
     QSize PrimaryScreenSize() override { return Screen; }
+    // Answers of the plain open and save dialogs ("" = cancel, none left: cancel).
+    std::deque<QString> OpenFiles;
+    std::deque<QString> SaveFiles;
+    QString OpenFileName(const QString& initialFolder, const QString& fileName,
+                         const QString& filter) override;
+    QString SaveFileName(const QString& initialFolder, const QString& fileName,
+                         const QString& filter) override;
 
     // Texts of the boxes shown so far.
     QStringList BoxTexts() const;

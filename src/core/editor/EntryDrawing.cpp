@@ -2,6 +2,7 @@
 
 #include "core/editor/OverlayGeometry.h"
 
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QTextLayout>
 
@@ -18,11 +19,11 @@ void DrawKeyText(QPainter& p, const QFont& font, QPointF topLeft, const QString&
     p.drawText(QPointF(topLeft.x(), topLeft.y() + p.fontMetrics().ascent()), text);
 }
 
-void DrawBoxText(QPainter& p, const QFont& font, const QRectF& box, const QString& text) {
-    if (box.width() <= 0 || box.height() <= 0 || text.isEmpty())
-        return;
-    p.setFont(font);
-    QTextLayout layout(text, font, p.device());
+namespace {
+
+// Lays text out inside box and returns how many lines fit in full above its
+// bottom edge; a line cut in half would print as marks that read as nothing.
+int LayOutInBox(QTextLayout& layout, const QRectF& box, qreal* usedHeight) {
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     layout.setTextOption(option);
@@ -31,7 +32,6 @@ void DrawBoxText(QPainter& p, const QFont& font, const QRectF& box, const QStrin
     qreal y = 0;
     for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
         line.setLineWidth(box.width());
-        // A line cut in half would print as marks that read as nothing.
         if (y + line.height() > box.height() + 0.01)
             break;
         line.setPosition(QPointF(0, y));
@@ -39,8 +39,49 @@ void DrawBoxText(QPainter& p, const QFont& font, const QRectF& box, const QStrin
         ++fitting;
     }
     layout.endLayout();
+    if (usedHeight)
+        *usedHeight = y;
+    return fitting;
+}
+
+} // namespace
+
+void DrawBoxText(QPainter& p, const QFont& font, const QRectF& box, const QString& text) {
+    if (box.width() <= 0 || box.height() <= 0 || text.isEmpty())
+        return;
+    p.setFont(font);
+    QTextLayout layout(text, font, p.device());
+    const int fitting = LayOutInBox(layout, box, nullptr);
     for (int i = 0; i < fitting; ++i)
         layout.lineAt(i).draw(&p, box.topLeft());
+}
+
+QRectF EntryTextBox(const LayoutEntry& e) {
+    if (!e.IsBox)
+        return {};
+    return QRectF(e.X, e.Y, e.W, e.H);
+}
+
+void DrawEntryText(QPainter& p, const QFont& font, const LayoutEntry& e, const QString& text) {
+    if (e.IsBox)
+        DrawBoxText(p, font, EntryTextBox(e), text);
+    else
+        DrawKeyText(p, font, QPointF(e.X, e.Y), text);
+}
+
+QRectF EntryTextBounds(const QFont& font, const LayoutEntry& e, const QString& text) {
+    if (!e.IsBox) {
+        const QFontMetricsF m(font);
+        return QRectF(e.X, e.Y, m.horizontalAdvance(text), m.height());
+    }
+    const QRectF box = EntryTextBox(e);
+    if (box.width() <= 0 || box.height() <= 0 || text.isEmpty())
+        return {};
+    QTextLayout layout(text, font);
+    qreal used = 0;
+    if (LayOutInBox(layout, box, &used) == 0)
+        return {};
+    return QRectF(box.x(), box.y(), box.width(), used);
 }
 
 QRect BoxOutlineRect(const LayoutEntry& e, QSize picture) {

@@ -36,3 +36,16 @@ QRect BoxOutlineRect(const LayoutEntry& entry, QSize picture);
 
 // The four one-pixel lines of an outline rectangle: top, bottom, left, right.
 void OutlineEdges(const QRect& outline, QRect edges[4]);
+
+// The box a box entry's text is wrapped in, as its numbers give it:
+// (X, Y) to (X + W, Y + H). A point entry's text has no box: null.
+QRectF EntryTextBox(const LayoutEntry& entry);
+
+// An entry's text where its numbers put it: a point entry's as one line with
+// its top-left at (X, Y), where the editor writes the key; a box entry's
+// wrapped inside EntryTextBox and cut at its bottom edge.
+void DrawEntryText(QPainter& p, const QFont& font, const LayoutEntry& entry, const QString& text);
+
+// The area the entry's text covers when drawn by DrawEntryText (for a box:
+// the part of the box its fitting lines use; empty when none fits).
+QRectF EntryTextBounds(const QFont& font, const LayoutEntry& entry, const QString& text);

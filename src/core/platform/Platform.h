@@ -50,6 +50,18 @@ public:
     virtual bool GetFileTimes(const QString& path, FileTimes& times) = 0;
 
     virtual QSize PrimaryScreenSize() = 0;
+
+    // Plain open- and save-file dialogs; filter is a Qt name filter such as
+    // "PDF files (*.pdf)". Empty result: cancelled. The save dialog asks
+    // before an existing file is replaced. A platform without dialogs cancels.
+    virtual QString OpenFileName(const QString& /*initialFolder*/, const QString& /*fileName*/,
+                                 const QString& /*filter*/) {
+        return {};
+    }
+    virtual QString SaveFileName(const QString& /*initialFolder*/, const QString& /*fileName*/,
+                                 const QString& /*filter*/) {
+        return {};
+    }
 };
 
 // The installed platform. Never null once the program or a test has set one.

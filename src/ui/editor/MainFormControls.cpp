@@ -106,6 +106,8 @@ void TMainForm::BuildControls() {
     FilterEdit->setToolTip(QString::fromLatin1(filterHint));
     Separator(ToolBar1, 6);
     ToolButton7 = TextButton(ToolBar1, "ToolButton7", N_("Debug"), N_("Open the Debug window"));
+    PrintPreviewBtn = TextButton(ToolBar1, "PrintPreviewBtn", N_("Print Preview"),
+                                 N_("Preview the layout with sample data and print it (Ctrl+P)"));
 
     auto* client = new QWidget(this);
     client->setObjectName(QStringLiteral("ClientArea"));
@@ -201,6 +203,14 @@ void TMainForm::BuildControls() {
             Guarded([this](bool) { ToolButton5Click(); }));
     connect(ToolButton7, &QToolButton::clicked, this,
             Guarded([this](bool) { ToolButton7Click(); }));
+    PrintPreviewAction = new QAction(this);
+    PrintPreviewAction->setObjectName(QStringLiteral("PrintPreviewAction"));
+    PrintPreviewAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
+    addAction(PrintPreviewAction);
+    connect(PrintPreviewBtn, &QToolButton::clicked, this,
+            Guarded([this](bool) { PrintPreviewBtnClick(); }));
+    connect(PrintPreviewAction, &QAction::triggered, this,
+            Guarded([this](bool) { PrintPreviewBtnClick(); }));
     connect(FilterEdit, &QLineEdit::textChanged, this,
             Guarded([this](const QString&) { FilterEditChange(); }));
     // A click, and any other change of the selected item (arrow keys, Home,

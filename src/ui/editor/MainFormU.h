@@ -59,6 +59,9 @@ public:
     QLabel* Panel4;
     QLineEdit* FilterEdit;
     QToolButton* ToolButton7;
+    // The test print's preview (Ctrl+P anywhere in the window).
+    QToolButton* PrintPreviewBtn;
+    QAction* PrintPreviewAction;
     QScrollArea* ScrollBox1;
     TImageControl* Image1;
     TCheckListBox* CheckListBox1;
@@ -134,6 +137,7 @@ public:
     void CountryBtnClick();
     void ToolButton5Click();
     void ToolButton7Click();
+    void PrintPreviewBtnClick();
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -7,6 +7,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
@@ -143,4 +144,37 @@ QSize QtPlatform::PrimaryScreenSize() {
     if (QScreen* s = QGuiApplication::primaryScreen())
         return s->geometry().size();
     return {};
+}
+
+namespace {
+
+// Qt's own dialog, not the desktop's: the same on every desktop, and
+// reachable through the accessibility bus.
+QString RunFileDialog(QWidget* owner, QFileDialog::AcceptMode mode, const QString& initialFolder,
+                      const QString& fileName, const QString& filter) {
+    QFileDialog dialog(owner, QString(), initialFolder);
+    dialog.setObjectName(mode == QFileDialog::AcceptSave ? QStringLiteral("SaveFileDialog")
+                                                         : QStringLiteral("OpenFileDialog"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    dialog.setAcceptMode(mode);
+    dialog.setFileMode(mode == QFileDialog::AcceptSave ? QFileDialog::AnyFile
+                                                       : QFileDialog::ExistingFile);
+    dialog.setNameFilter(filter);
+    if (!fileName.isEmpty())
+        dialog.selectFile(fileName);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().constFirst();
+}
+
+} // namespace
+
+QString QtPlatform::OpenFileName(const QString& initialFolder, const QString& fileName,
+                                 const QString& filter) {
+    return RunFileDialog(FOwner, QFileDialog::AcceptOpen, initialFolder, fileName, filter);
+}
+
+QString QtPlatform::SaveFileName(const QString& initialFolder, const QString& fileName,
+                                 const QString& filter) {
+    return RunFileDialog(FOwner, QFileDialog::AcceptSave, initialFolder, fileName, filter);
 }

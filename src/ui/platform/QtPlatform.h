@@ -22,6 +22,10 @@ public:
     void ShellOpen(const QString& path) override;
     bool GetFileTimes(const QString& path, FileTimes& times) override;
     QSize PrimaryScreenSize() override;
+    QString OpenFileName(const QString& initialFolder, const QString& fileName,
+                         const QString& filter) override;
+    QString SaveFileName(const QString& initialFolder, const QString& fileName,
+                         const QString& filter) override;
 
     // Owner of dialogs and boxes (the main window once it exists).
     void SetOwnerWindow(QWidget* owner) { FOwner = owner; }
