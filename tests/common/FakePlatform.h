@@ -47,6 +47,14 @@ public:
     bool GetFileTimes(const QString& path, FileTimes& times) override;
     QSize PrimaryScreenSize() override { return Screen; }
 
+    std::deque<QString> PdfFiles;  // next results of the PDF file dialog ("" = cancel)
+    QStringList PdfDialogFilters;  // filters the PDF file dialog was shown with
+    std::deque<QString> Passwords; // next passwords typed; none left = cancel
+    QStringList PasswordQuestions; // texts of the password questions asked
+    QString OpenPdfFile(const QString& initialFolder, const QString& filter,
+                        const QString& caption) override;
+    bool AskPassword(const QString& caption, const QString& text, QString& password) override;
+
     // Texts of the boxes shown so far.
     QStringList BoxTexts() const;
 };

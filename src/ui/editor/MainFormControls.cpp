@@ -106,6 +106,8 @@ void TMainForm::BuildControls() {
     FilterEdit->setToolTip(QString::fromLatin1(filterHint));
     Separator(ToolBar1, 6);
     ToolButton7 = TextButton(ToolBar1, "ToolButton7", N_("Debug"), N_("Open the Debug window"));
+    ImportPdfBtn = TextButton(ToolBar1, "ImportPdfBtn", N_("Import PDF"),
+                              N_("Make a form image from a page of a PDF file (Ctrl+I)"));
 
     auto* client = new QWidget(this);
     client->setObjectName(QStringLiteral("ClientArea"));
@@ -201,6 +203,14 @@ void TMainForm::BuildControls() {
             Guarded([this](bool) { ToolButton5Click(); }));
     connect(ToolButton7, &QToolButton::clicked, this,
             Guarded([this](bool) { ToolButton7Click(); }));
+    ImportPdfAction = new QAction(this);
+    ImportPdfAction->setObjectName(QStringLiteral("ImportPdfAction"));
+    ImportPdfAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_I));
+    addAction(ImportPdfAction);
+    connect(ImportPdfBtn, &QToolButton::clicked, this,
+            Guarded([this](bool) { ImportPdfBtnClick(); }));
+    connect(ImportPdfAction, &QAction::triggered, this,
+            Guarded([this](bool) { ImportPdfBtnClick(); }));
     connect(FilterEdit, &QLineEdit::textChanged, this,
             Guarded([this](const QString&) { FilterEditChange(); }));
     // A click, and any other change of the selected item (arrow keys, Home,

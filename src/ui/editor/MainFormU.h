@@ -59,6 +59,9 @@ public:
     QLabel* Panel4;
     QLineEdit* FilterEdit;
     QToolButton* ToolButton7;
+    // "Import PDF" (Ctrl+I): a PDF page made into a form image and loaded.
+    QToolButton* ImportPdfBtn;
+    QAction* ImportPdfAction;
     QScrollArea* ScrollBox1;
     TImageControl* Image1;
     TCheckListBox* CheckListBox1;
@@ -134,6 +137,7 @@ public:
     void CountryBtnClick();
     void ToolButton5Click();
     void ToolButton7Click();
+    void ImportPdfBtnClick();
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -7,7 +7,10 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
+#include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
@@ -143,4 +146,15 @@ QSize QtPlatform::PrimaryScreenSize() {
     if (QScreen* s = QGuiApplication::primaryScreen())
         return s->geometry().size();
     return {};
+}
+
+QString QtPlatform::OpenPdfFile(const QString& initialFolder, const QString& filter,
+                                const QString& caption) {
+    return QFileDialog::getOpenFileName(FOwner, caption, initialFolder, filter);
+}
+
+bool QtPlatform::AskPassword(const QString& caption, const QString& text, QString& password) {
+    bool ok = false;
+    password = QInputDialog::getText(FOwner, caption, text, QLineEdit::Password, QString(), &ok);
+    return ok;
 }

@@ -22,6 +22,9 @@ public:
     void ShellOpen(const QString& path) override;
     bool GetFileTimes(const QString& path, FileTimes& times) override;
     QSize PrimaryScreenSize() override;
+    QString OpenPdfFile(const QString& initialFolder, const QString& filter,
+                        const QString& caption) override;
+    bool AskPassword(const QString& caption, const QString& text, QString& password) override;
 
     // Owner of dialogs and boxes (the main window once it exists).
     void SetOwnerWindow(QWidget* owner) { FOwner = owner; }
