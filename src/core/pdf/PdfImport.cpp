@@ -20,13 +20,25 @@ constexpr qint64 MarkerWindow = 1024;
 const QByteArray PdfHeader("%PDF-");
 const QByteArray PdfEndMarker("%%EOF");
 
+// Whether Poppler had to mend the document read last on this thread (it
+// reports from the thread that reads): a document without pages that needed
+// mending is damaged, not empty.
+thread_local bool GPopplerMended = false;
+
 void SilencePoppler() {
     // Poppler reports every syntax error of a damaged file on standard
     // error; the user gets one clear message from us instead.
     static std::once_flag once;
     std::call_once(once, [] {
-        Poppler::setDebugErrorFunction([](const QString&, const QVariant&) {}, QVariant());
+        Poppler::setDebugErrorFunction(
+            [](const QString& message, const QVariant&) {
+                if (message.contains(QLatin1String("damaged"), Qt::CaseInsensitive) ||
+                    message.contains(QLatin1String("reconstruct"), Qt::CaseInsensitive))
+                    GPopplerMended = true;
+            },
+            QVariant());
     });
+    GPopplerMended = false;
 }
 
 void CheckMarkers(const QByteArray& head, const QByteArray& tail, qint64 size) {
@@ -106,6 +118,7 @@ bool PdfDocument::IsLocked() const {
 }
 
 bool PdfDocument::Unlock(const QByteArray& password) {
+    SilencePoppler();
     // Either password opens it: the owner's gives every right, the user's
     // the right to read.
     FDoc->unlock(password, password);
@@ -116,8 +129,11 @@ bool PdfDocument::Unlock(const QByteArray& password) {
 }
 
 void PdfDocument::CheckPages() const {
-    if (FDoc->numPages() <= 0)
-        throw Exception(QStringLiteral("the PDF document has no pages"));
+    if (FDoc->numPages() > 0)
+        return;
+    if (GPopplerMended)
+        throw Exception(QStringLiteral("the PDF document is damaged: no page could be read"));
+    throw Exception(QStringLiteral("the PDF document has no pages"));
 }
 
 int PdfDocument::PageCount() const {
