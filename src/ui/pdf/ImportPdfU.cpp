@@ -231,16 +231,23 @@ std::vector<PdfWrittenImage> RunPdfImport(QWidget* owner, const PdfDocument& doc
                                           const std::vector<PdfPageJob>& jobs, int dpi,
                                           PdfColours colours) {
     auto stop = std::make_shared<std::atomic<bool>>(false);
+    // What the worker raises is carried over by hand: QtConcurrent passes on
+    // only QException.
+    auto failure = std::make_shared<std::exception_ptr>();
     QFuture<std::vector<PdfWrittenImage>> future = QtConcurrent::run(
-        [&doc, jobs, dpi, colours, stop](QPromise<std::vector<PdfWrittenImage>>& promise) {
+        [&doc, jobs, dpi, colours, stop, failure](QPromise<std::vector<PdfWrittenImage>>& promise) {
             const PdfCancelFn cancelled = [&promise, stop] {
                 return stop->load() || promise.isCanceled();
             };
-            promise.addResult(
-                ImportPdfPages(doc, jobs, dpi, colours, cancelled, [&promise](int done, int steps) {
-                    promise.setProgressRange(0, steps);
-                    promise.setProgressValue(done);
-                }));
+            try {
+                promise.addResult(ImportPdfPages(doc, jobs, dpi, colours, cancelled,
+                                                 [&promise](int done, int steps) {
+                                                     promise.setProgressRange(0, steps);
+                                                     promise.setProgressValue(done);
+                                                 }));
+            } catch (...) {
+                *failure = std::current_exception();
+            }
         });
 
     QProgressDialog progress(_("Importing the PDF page..."), _("Cancel"), 0, int(jobs.size()) * 2,
@@ -261,10 +268,14 @@ std::vector<PdfWrittenImage> RunPdfImport(QWidget* owner, const PdfDocument& doc
     watcher.setFuture(future);
     if (!future.isFinished())
         loop.exec();
+    // Closing the dialog would count as Cancel: the work is done by now.
+    QObject::disconnect(&progress, &QProgressDialog::canceled, nullptr, nullptr);
     progress.close();
-    // The worker has ended: what it raised comes out here, on this thread.
+    // The worker has ended: what it raised comes out here, on this thread. A
+    // cancel that came after the last file was put in place is too late to
+    // undo it, and the result says what was written.
     future.waitForFinished();
-    if (stop->load())
-        throw PdfCancelled();
+    if (*failure)
+        std::rethrow_exception(*failure);
     return future.result();
 }
