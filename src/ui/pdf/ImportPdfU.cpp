@@ -4,6 +4,7 @@
 #include "core/platform/Platform.h"
 #include "core/support/DebugLog.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -18,6 +19,7 @@
 #include <QPromise>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -27,6 +29,9 @@ namespace {
 
 // The preview's box: a page at a glance, small enough to draw at once.
 const QSize PreviewBox(220, 285);
+
+// Work shorter than this shows no progress.
+constexpr int ProgressDelayMs = 1000;
 
 } // namespace
 
@@ -255,7 +260,7 @@ std::vector<PdfWrittenImage> RunPdfImport(QWidget* owner, const PdfDocument& doc
     progress.setObjectName(QStringLiteral("ImportPdfProgress"));
     progress.setWindowTitle(_("Import PDF"));
     progress.setWindowModality(Qt::WindowModal);
-    progress.setMinimumDuration(1000);
+    progress.setMinimumDuration(ProgressDelayMs);
     progress.setAutoReset(false);
     progress.setAutoClose(false);
     QFutureWatcher<std::vector<PdfWrittenImage>> watcher;
@@ -266,8 +271,22 @@ std::vector<PdfWrittenImage> RunPdfImport(QWidget* owner, const PdfDocument& doc
     QObject::connect(&progress, &QProgressDialog::canceled, &progress,
                      [stop] { stop->store(true); });
     watcher.setFuture(future);
-    if (!future.isFinished())
+    // Until the progress shows, the window takes no input (it comes once the
+    // work is done): nothing may start another load or close the window
+    // beneath the work. Then the dialog is modal and has Cancel.
+    QTimer showTimer;
+    showTimer.setSingleShot(true);
+    QObject::connect(&showTimer, &QTimer::timeout, &loop, &QEventLoop::quit);
+    showTimer.start(ProgressDelayMs);
+    if (!future.isFinished()) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+        QApplication::restoreOverrideCursor();
+    }
+    if (!future.isFinished()) {
+        progress.show();
         loop.exec();
+    }
     // Closing the dialog would count as Cancel: the work is done by now.
     QObject::disconnect(&progress, &QProgressDialog::canceled, nullptr, nullptr);
     progress.close();

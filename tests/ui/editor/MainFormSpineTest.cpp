@@ -141,7 +141,8 @@ TEST(MainFormSpine, ToolbarHoldsTheControlsInOrderWithTheirTexts) {
         names << w->objectName();
     EXPECT_EQ(names, (QStringList{"LoadBtn", "Panel2", "XEdit", "Panel3", "YEdit", "UndoBtn",
                                   "RedoBtn", "SaveBtn", "ClearBtn", "EditConfigBtn", "CountryBtn",
-                                  "ToolButton5", "Panel4", "FilterEdit", "ToolButton7"}));
+                                  "ToolButton5", "Panel4", "FilterEdit", "ToolButton7",
+                                  "ImportPdfBtn"}));
     EXPECT_EQ(f.Main->ToolBar1->height(), ToolBarHeight);
     EXPECT_EQ(f.Main->LoadBtn->text(), "Load Image");
     EXPECT_EQ(f.Main->LoadBtn->toolTip(), "Load the .PNG and .CFG files from disk");
