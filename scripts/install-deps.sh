@@ -16,6 +16,7 @@ WHAT=${1:-test}
 RUN_PACKAGES=(
     build-essential cmake ninja-build pkg-config dpkg-dev
     qt6-base-dev qt6-base-dev-tools libgl-dev
+    libpoppler-qt6-dev
     gettext
     xvfb xauth xdotool imagemagick
     fonts-dejavu-core
@@ -27,7 +28,7 @@ TEST_PACKAGES=(
     clang libclang-rt-14-dev clang-format
     dbus-daemon at-spi2-core python3 python3-pyatspi
     desktop-file-utils appstream lintian
-    poppler-utils
+    qpdf poppler-utils
 )
 
 case $WHAT in

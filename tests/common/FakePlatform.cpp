@@ -91,4 +91,22 @@ QString FakePlatform::OpenFileName(const QString& initialFolder, const QString&,
 QString FakePlatform::SaveFileName(const QString& initialFolder, const QString&, const QString&) {
     DialogFolders << initialFolder;
     return NextAnswer(SaveFiles);
+QString FakePlatform::OpenPdfFile(const QString& initialFolder, const QString& filter,
+                                  const QString&) {
+    DialogFolders << initialFolder;
+    PdfDialogFilters << filter;
+    if (PdfFiles.empty())
+        return {};
+    const QString f = PdfFiles.front();
+    PdfFiles.pop_front();
+    return f;
+}
+
+bool FakePlatform::AskPassword(const QString&, const QString& text, QString& password) {
+    PasswordQuestions << text;
+    if (Passwords.empty())
+        return false;
+    password = Passwords.front();
+    Passwords.pop_front();
+    return true;
 }

@@ -54,6 +54,14 @@ public:
     QString SaveFileName(const QString& initialFolder, const QString& fileName,
                          const QString& filter) override;
 
+    std::deque<QString> PdfFiles;  // next results of the PDF file dialog ("" = cancel)
+    QStringList PdfDialogFilters;  // filters the PDF file dialog was shown with
+    std::deque<QString> Passwords; // next passwords typed; none left = cancel
+    QStringList PasswordQuestions; // texts of the password questions asked
+    QString OpenPdfFile(const QString& initialFolder, const QString& filter,
+                        const QString& caption) override;
+    bool AskPassword(const QString& caption, const QString& text, QString& password) override;
+
     // Texts of the boxes shown so far.
     QStringList BoxTexts() const;
 };

@@ -29,3 +29,11 @@ bool ConfirmBox(const QString& text, BoxButton defaultButton) {
     return CurrentPlatform().MessageBox(BoxKind::Confirmation, QCoreApplication::applicationName(),
                                         text, BtnYes | BtnNo, defaultButton) == BtnYes;
 }
+
+QString Platform::OpenPdfFile(const QString&, const QString&, const QString&) {
+    return {};
+}
+
+bool Platform::AskPassword(const QString&, const QString&, QString&) {
+    return false;
+}

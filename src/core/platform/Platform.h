@@ -62,6 +62,12 @@ public:
                                  const QString& /*filter*/) {
         return {};
     }
+    // Open-file dialog for a PDF document, with the given filter and caption.
+    // Empty result: cancelled. The default cancels (consoles have no dialog).
+    virtual QString OpenPdfFile(const QString& initialFolder, const QString& filter,
+                                const QString& caption);
+    // Asks for a password (shown as dots). False when cancelled.
+    virtual bool AskPassword(const QString& caption, const QString& text, QString& password);
 };
 
 // The installed platform. Never null once the program or a test has set one.

@@ -108,6 +108,8 @@ void TMainForm::BuildControls() {
     ToolButton7 = TextButton(ToolBar1, "ToolButton7", N_("Debug"), N_("Open the Debug window"));
     PrintPreviewBtn = TextButton(ToolBar1, "PrintPreviewBtn", N_("Print Preview"),
                                  N_("Preview the layout with sample data and print it (Ctrl+P)"));
+    ImportPdfBtn = TextButton(ToolBar1, "ImportPdfBtn", N_("Import PDF"),
+                              N_("Make a form image from a page of a PDF file (Ctrl+I)"));
 
     auto* client = new QWidget(this);
     client->setObjectName(QStringLiteral("ClientArea"));
@@ -211,6 +213,14 @@ void TMainForm::BuildControls() {
             Guarded([this](bool) { PrintPreviewBtnClick(); }));
     connect(PrintPreviewAction, &QAction::triggered, this,
             Guarded([this](bool) { PrintPreviewBtnClick(); }));
+    ImportPdfAction = new QAction(this);
+    ImportPdfAction->setObjectName(QStringLiteral("ImportPdfAction"));
+    ImportPdfAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_I));
+    addAction(ImportPdfAction);
+    connect(ImportPdfBtn, &QToolButton::clicked, this,
+            Guarded([this](bool) { ImportPdfBtnClick(); }));
+    connect(ImportPdfAction, &QAction::triggered, this,
+            Guarded([this](bool) { ImportPdfBtnClick(); }));
     connect(FilterEdit, &QLineEdit::textChanged, this,
             Guarded([this](const QString&) { FilterEditChange(); }));
     // A click, and any other change of the selected item (arrow keys, Home,

@@ -62,6 +62,9 @@ public:
     // The test print's preview (Ctrl+P anywhere in the window).
     QToolButton* PrintPreviewBtn;
     QAction* PrintPreviewAction;
+    // "Import PDF" (Ctrl+I): a PDF page made into a form image and loaded.
+    QToolButton* ImportPdfBtn;
+    QAction* ImportPdfAction;
     QScrollArea* ScrollBox1;
     TImageControl* Image1;
     TCheckListBox* CheckListBox1;
@@ -138,6 +141,7 @@ public:
     void ToolButton5Click();
     void ToolButton7Click();
     void PrintPreviewBtnClick();
+    void ImportPdfBtnClick();
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
@@ -177,4 +179,13 @@ QString QtPlatform::OpenFileName(const QString& initialFolder, const QString& fi
 QString QtPlatform::SaveFileName(const QString& initialFolder, const QString& fileName,
                                  const QString& filter) {
     return RunFileDialog(FOwner, QFileDialog::AcceptSave, initialFolder, fileName, filter);
+QString QtPlatform::OpenPdfFile(const QString& initialFolder, const QString& filter,
+                                const QString& caption) {
+    return QFileDialog::getOpenFileName(FOwner, caption, initialFolder, filter);
+}
+
+bool QtPlatform::AskPassword(const QString& caption, const QString& text, QString& password) {
+    bool ok = false;
+    password = QInputDialog::getText(FOwner, caption, text, QLineEdit::Password, QString(), &ok);
+    return ok;
 }

@@ -26,6 +26,9 @@ public:
                          const QString& filter) override;
     QString SaveFileName(const QString& initialFolder, const QString& fileName,
                          const QString& filter) override;
+    QString OpenPdfFile(const QString& initialFolder, const QString& filter,
+                        const QString& caption) override;
+    bool AskPassword(const QString& caption, const QString& text, QString& password) override;
 
     // Owner of dialogs and boxes (the main window once it exists).
     void SetOwnerWindow(QWidget* owner) { FOwner = owner; }
