@@ -91,6 +91,8 @@ QString FakePlatform::OpenFileName(const QString& initialFolder, const QString&,
 QString FakePlatform::SaveFileName(const QString& initialFolder, const QString&, const QString&) {
     DialogFolders << initialFolder;
     return NextAnswer(SaveFiles);
+}
+
 QString FakePlatform::OpenPdfFile(const QString& initialFolder, const QString& filter,
                                   const QString&) {
     DialogFolders << initialFolder;

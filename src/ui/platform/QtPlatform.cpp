@@ -179,6 +179,8 @@ QString QtPlatform::OpenFileName(const QString& initialFolder, const QString& fi
 QString QtPlatform::SaveFileName(const QString& initialFolder, const QString& fileName,
                                  const QString& filter) {
     return RunFileDialog(FOwner, QFileDialog::AcceptSave, initialFolder, fileName, filter);
+}
+
 QString QtPlatform::OpenPdfFile(const QString& initialFolder, const QString& filter,
                                 const QString& caption) {
     return QFileDialog::getOpenFileName(FOwner, caption, initialFolder, filter);
