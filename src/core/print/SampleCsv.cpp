@@ -99,7 +99,11 @@ SampleTable ReadSampleCsv(const QByteArray& bytes, const std::atomic_bool* cance
     bool wasQuoted = false; // the field started with a quote
     qsizetype rowStartLine = 1, line = 1;
     QList<qsizetype> rowLines;
+    qsizetype fields = 0;
     auto endField = [&] {
+        if (++fields > SampleCsvMaxFields)
+            throw Exception(_("The file has too many fields for sample data (more than %1).")
+                                .arg(SampleCsvMaxFields));
         row << field;
         field.clear();
         wasQuoted = false;

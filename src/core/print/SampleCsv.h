@@ -25,6 +25,11 @@ struct SampleTable {
 // rows, and a file of hundreds of megabytes is not sample data.
 inline constexpr qint64 SampleCsvLimitBytes = 16 * 1024 * 1024;
 
+// Fields a file may hold in all: a field costs a few bytes in the file but
+// tens in memory, and a file of nothing but separators must not take
+// hundreds of megabytes.
+inline constexpr qsizetype SampleCsvMaxFields = 1000000;
+
 // Raises Exception; cancel, when given and set, stops the reading with one.
 SampleTable ReadSampleCsv(const QByteArray& bytes, const std::atomic_bool* cancel = nullptr);
 SampleTable ReadSampleCsvFile(const QString& path, const std::atomic_bool* cancel = nullptr);

@@ -89,9 +89,10 @@ TEST(SampleCsv, ReadsWhatSpreadsheetsWrite) {
 }
 
 TEST(SampleCsv, RefusesBadFilesWithAMessage) {
-    QByteArray png("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x10\0\0\0\x10\x08\x06\0\0\0", 33);
+    QByteArray png("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x10\0\0\0\x10\x08\x06\0\0\0", 29);
     png += QByteArray(2000, '\x01');
     QByteArray huge(SampleCsvLimitBytes + 1, 'a');
+    QByteArray separators(SampleCsvMaxFields + 10, ',');
     const struct {
         const char* Name;
         QByteArray Bytes;
@@ -108,6 +109,7 @@ TEST(SampleCsv, RefusesBadFilesWithAMessage) {
         {"a PNG renamed", png, "not a text file"},
         {"NUL bytes", QByteArray("A,B\n1,\0\n", 8), "not a text file"},
         {"too large", huge, "too large"},
+        {"nothing but separators", separators, "too many fields"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
