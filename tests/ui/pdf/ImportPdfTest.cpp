@@ -29,11 +29,13 @@ protected:
     template <class T> void WhenShown(std::function<void(T*)> action) {
         auto timer = std::make_shared<QTimer>();
         timer->setInterval(10);
-        QObject::connect(timer.get(), &QTimer::timeout, [timer, action, this] {
+        // The fixture owns the timer; the slot must not, or neither goes.
+        QTimer* t = timer.get();
+        QObject::connect(t, &QTimer::timeout, [t, action, this] {
             auto* w = qobject_cast<T*>(QApplication::activeModalWidget());
             if (!w || !w->isVisible())
                 return;
-            timer->stop();
+            t->stop();
             ++Shown;
             action(w);
         });
