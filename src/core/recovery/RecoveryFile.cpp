@@ -8,7 +8,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QMutex>
 #include <QSet>
 #include <QUrl>
 #include <QtGlobal>
@@ -18,6 +17,7 @@
 #endif
 
 #include <algorithm>
+#include <mutex>
 #include <sys/stat.h>
 
 namespace {
@@ -56,9 +56,9 @@ std::optional<RecoveryRecord> Fail(QString* why, const QString& reason) {
     return std::nullopt;
 }
 
-// Bad files already reported in this run: a file that cannot be moved aside
-// is not logged again at every look.
-QMutex ReportedLock;
+// Bad files reported in this run and still in place: one that cannot be
+// moved aside is not logged again at every look.
+std::mutex ReportedLock;
 QSet<QString>& Reported() {
     static QSet<QString> reported;
     return reported;
@@ -248,7 +248,7 @@ std::optional<RecoveryRecord> ReadRecoveryFile(const QString& path) {
     file.close();
     bool first = false;
     {
-        QMutexLocker lock(&ReportedLock);
+        std::lock_guard lock(ReportedLock);
         if (!Reported().contains(path)) {
             Reported().insert(path);
             first = true;
@@ -258,7 +258,11 @@ std::optional<RecoveryRecord> ReadRecoveryFile(const QString& path) {
         DebugLog(QStringLiteral("Recovery file %1 ignored: %2").arg(path, why), 0);
     const QString aside = path + QStringLiteral(".bad");
     QFile::remove(aside);
-    QFile::rename(path, aside);
+    if (QFile::rename(path, aside)) {
+        // Out of the way: a new bad file under this name is news again.
+        std::lock_guard lock(ReportedLock);
+        Reported().remove(path);
+    }
     return std::nullopt;
 }
 

@@ -1,9 +1,9 @@
 #include "core/support/DebugLog.h"
 
 #include <QFile>
-#include <QMutex>
 
 #include <memory>
+#include <mutex>
 #include <utility>
 
 DebugLogFileName DebugLogFilename;
@@ -14,27 +14,27 @@ using Sink = std::function<void(const QString&)>;
 // Guards the file name and the two sinks. A sink is held by a shared pointer
 // so that a call runs outside the lock (a sink may log, or wait for another
 // thread that logs) while a replacement cannot destroy it under the call.
-QMutex StateLock;
+std::mutex StateLock;
 QString FileName;
 std::shared_ptr<const Sink> GWindowSink;
 std::shared_ptr<const Sink> GLineSink;
 // One line at a time in the file, so that a short write's clean-up never
 // cuts another thread's line.
-QMutex FileLock;
+std::mutex FileLock;
 
 std::shared_ptr<const Sink> Take(const std::shared_ptr<const Sink>& sink) {
-    QMutexLocker lock(&StateLock);
+    std::lock_guard lock(StateLock);
     return sink;
 }
 void Put(std::shared_ptr<const Sink>& slot, Sink sink) {
     std::shared_ptr<const Sink> replaced;
-    QMutexLocker lock(&StateLock);
+    std::lock_guard lock(StateLock);
     replaced = std::exchange(slot, sink ? std::make_shared<const Sink>(std::move(sink)) : nullptr);
 }
 } // namespace
 
 DebugLogFileName& DebugLogFileName::operator=(const QString& name) {
-    QMutexLocker lock(&StateLock);
+    std::lock_guard lock(StateLock);
     FileName = name;
     return *this;
 }
@@ -48,7 +48,7 @@ bool DebugLogFileName::isEmpty() const {
 }
 
 DebugLogFileName::operator QString() const {
-    QMutexLocker lock(&StateLock);
+    std::lock_guard lock(StateLock);
     return FileName;
 }
 
@@ -83,7 +83,7 @@ void DebugLog(const QString& text, int level) {
         return;
     const QString line = DebugLogPrefix(level) + text;
     try {
-        QMutexLocker lock(&FileLock);
+        std::lock_guard lock(FileLock);
         QFile file(fileName);
         if (file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) {
             const qint64 before = file.size();

@@ -121,6 +121,27 @@ TEST_F(RecoveryFileTest, AnythingDamagedIsRefused) {
     EXPECT_TRUE(why.contains("newer")) << why.toStdString();
 }
 
+TEST_F(RecoveryFileTest, FilesOfThisVersionWrittenEarlierStillRead) {
+    // The fuzz target's seeds, made outside the program.
+    const QString seeds = SourceDir() + "/fuzz/core/recovery/seeds/fuzz_recovery_file/";
+    const QString name = RecoveryFileName("/forms/New Zealand/Scan.cfg");
+    const struct {
+        const char* File;
+        QStringList Lines;
+    } cases[] = {{"ansi", {"K,20,30", "Größe,1,2,300,40"}},
+                 {"utf8", {"K,20,30", "Ключ,5,6"}},
+                 {"utf16", {"Ключ,5,6", ""}},
+                 {"empty-layout", {}}};
+    for (const auto& c : cases) {
+        QString why;
+        const auto r = ParseRecoveryFile(Profile.Read(seeds + c.File), name, &why);
+        ASSERT_TRUE(r) << c.File << ": " << why.toStdString();
+        EXPECT_EQ(r->Lines, c.Lines) << c.File;
+        EXPECT_EQ(r->ImagePath, "/forms/New Zealand/Scan.png");
+        EXPECT_EQ(r->Loaded, (LayoutFileStamp{1'700'000'000'123, 42}));
+    }
+}
+
 TEST_F(RecoveryFileTest, NamesKeepFormsOfOneNameInTwoCountriesApart) {
     EXPECT_NE(RecoveryFileName(Layout("New Zealand")), RecoveryFileName(Layout("Ireland")));
     EXPECT_EQ(RecoveryFileName(Layout()),
