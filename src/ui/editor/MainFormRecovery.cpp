@@ -15,6 +15,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QUndoStack>
 
 #include <utility>
 
@@ -38,9 +39,10 @@ QString Translated(const char* text) {
 
 void TMainForm::StartRecoveryJournal() {
     Journal = new RecoveryJournal(Document, DefaultRecoveryFolder(), this);
-    // Every line replaced at once (a restore, or its undo): the ticks follow.
+    // Every line replaced as a step (a restore, or its undo): the ticks
+    // follow. A load or a clear (no history) ticks in its own sequence.
     connect(Document, &LayoutDocument::DocumentReset, this, [this] {
-        if (!CheckListBox1)
+        if (!CheckListBox1 || Document->UndoStack()->count() == 0)
             return;
         CheckListBox1->SetItems(CheckListBox1->Items());
         TickEntries();
@@ -106,5 +108,6 @@ void TMainForm::OfferRecoveryAfterLoad() {
     // One step: Undo takes the restored lines back out. Nothing is written
     // to the layout file until the user saves.
     Document->ReplaceAllLines(r->Lines, QStringLiteral("Restore unsaved changes"));
+    TickEntries(); // the step's first run comes before the stack counts it
     DebugLog(QStringLiteral("Restored %1 unsaved changes of %2").arg(n).arg(AliasName), 3);
 }

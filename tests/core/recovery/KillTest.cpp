@@ -75,6 +75,9 @@ TEST(RecoveryKillTest, AfterEveryKillTheRestoredLayoutIsAtMostOneSecondOld) {
     long long worstAge = 0, totalAge = 0, totalRun = 0;
     QByteArray expectedStart; // what the next run must start from
     for (int round = 0; round < rounds; ++round) {
+        // A driver killed before it opens its log must not leave the last
+        // run's log to be read as its own.
+        QFile::remove(work.path() + "/states.log");
         QProcess driver;
         driver.setProgram(QStringLiteral(KFD_KILL_DRIVER));
         driver.setArguments({work.path(), QString::number(round + 1)});
