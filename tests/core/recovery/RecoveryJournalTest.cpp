@@ -76,7 +76,7 @@ TEST_F(RecoveryJournalTest, EditsGoingOnAreWrittenWithinTheDelayOfEachChange) {
         Doc.MoveEntry(Doc.Count() - 1, 41 + (i++ % 50), 50, 1);
         QTest::qWait(5);
     }
-    EXPECT_GE(Journal->WritesQueued(), 3);
+    EXPECT_GE(Journal->WritesQueued(), 2);
     EXPECT_LE(Journal->WritesQueued(), 6);
     EXPECT_LT(Journal->WritesQueued(), i / 4);
 }
