@@ -57,6 +57,8 @@ public:
     void Flush();
     // Writes handed to the writer so far (a burst is one).
     int WritesQueued() const { return FWritesQueued; }
+    // A change waits for its write (the delay is running).
+    bool WriteWaiting() const { return FTimer.isActive(); }
 
 signals:
     // A write or removal failed; message says why (logged already).

@@ -27,7 +27,8 @@ protected:
     }
     // Runs the event loop until the journal's delay has passed and its writes are done.
     void Settle() {
-        QTest::qWait(80);
+        QTest::qWait(40); // at least the delay, also when nothing waits
+        EXPECT_TRUE(QTest::qWaitFor([this] { return !Journal->WriteWaiting(); }, 5000));
         Journal->Flush();
     }
     bool FileThere() const { return QFile::exists(Journal->FilePath()); }
@@ -183,9 +184,9 @@ TEST_F(RecoveryJournalTest, AFolderThatCannotBeMadeIsLoggedAndNothingBreaks) {
     doc.Load(Layout);
     journal.Attach("Scan.png");
     doc.PlacePoint("K2", 1, 2);
+    // The report comes through the event loop once the write has failed.
+    ASSERT_TRUE(QTest::qWaitFor([&failures] { return !failures.isEmpty(); }, 5000));
     QTest::qWait(50);
-    journal.Flush();
-    QTest::qWait(20); // the report comes through the event loop
     ASSERT_EQ(failures.size(), 1);
     EXPECT_TRUE(failures[0].contains("blocked")) << failures[0].toStdString();
     EXPECT_TRUE(doc.ConfigHasChanged());

@@ -46,7 +46,7 @@ protected:
     }
     // Lets the journal's delay pass and its writes finish.
     void Settle() {
-        QTest::qWait(60);
+        EXPECT_TRUE(QTest::qWaitFor([this] { return !M->Journal->WriteWaiting(); }, 5000));
         M->Journal->Flush();
     }
     QString Image, Layout;
