@@ -64,13 +64,19 @@ case $rc in
 esac
 unset ASAN_OPTIONS UBSAN_OPTIONS LSAN_OPTIONS
 
-# --- ThreadSanitizer: the localisation tests only (Qt asks for its texts on any thread).
+# --- ThreadSanitizer: the code that runs on several threads (Qt asks for its texts on
+# any thread; the debug log is written from any thread; the recovery journal writes on its own).
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKFD_TSAN=ON -DKFD_WERROR=ON \
     -DKFD_TESTS=ON -DKFD_REALWINDOW_TESTS=OFF -DKFD_PACKAGE_TESTS=OFF >/dev/null
 cmake --build build-tsan -j "$JOBS" --target localisation_core_tests localisation_thread_tests
 TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
     run_suite build-tsan "localisation tests under ThreadSanitizer" \
     -R '^(ConcurrentLookup|TranslatorTest|MoFile|FileLocator)'
+# The debug log from several threads, and the recovery journal's writer thread.
+cmake --build build-tsan -j "$JOBS" --target support_thread_tests recovery_core_tests
+TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
+    run_suite build-tsan "debug log and recovery journal under ThreadSanitizer" \
+    -R '^(DebugLogThreadTest|RecoveryJournalTest)'
 # --- end of ThreadSanitizer
 
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \

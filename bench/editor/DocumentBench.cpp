@@ -7,6 +7,7 @@
 
 #include "core/catalogue/Session.h"
 #include "core/editor/LayoutDocument.h"
+#include "core/recovery/RecoveryJournal.h"
 #include "ui/editor/ImageControl.h"
 #include "ui/editor/MainFormU.h"
 #include "ui/platform/QtPlatform.h"
@@ -145,6 +146,21 @@ void BM_PlaceKey(benchmark::State& state) {
         state.SkipWithError("the key was not placed");
 }
 
+// The same with the recovery journal off: what the journal costs the pointer
+// path is the difference (its writes run on a thread of their own).
+void BM_PlaceKeyJournalOff(benchmark::State& state) {
+    Editor& e = TheEditor();
+    e.Main->Journal->SetEnabled(false);
+    int i = 0;
+    for (auto _ : state) {
+        e.Place(QStringLiteral("Key55"), (i++ & 1) ? QPoint(300, 200) : QPoint(500, 350));
+        QApplication::processEvents();
+    }
+    e.Main->Journal->SetEnabled(true);
+    if (!Loaded(e) || !e.Main->ConfigList().last().startsWith("Key55,"))
+        state.SkipWithError("the key was not placed");
+}
+
 // Undo, then redo of that step, each until the screen shows it: one
 // iteration is one of them.
 void BM_UndoOrRedo(benchmark::State& state) {
@@ -222,13 +238,16 @@ int main(int argc, char** argv) {
 
     BENCHMARK(BM_PaintVisibleImage)->Unit(benchmark::kMicrosecond);
     BENCHMARK(BM_PlaceKey)->Unit(benchmark::kMicrosecond);
+    BENCHMARK(BM_PlaceKeyJournalOff)->Unit(benchmark::kMicrosecond);
     BENCHMARK(BM_UndoOrRedo)->Unit(benchmark::kMicrosecond);
     int status = RunAndPrintRatios(
         argc, argv,
         {{"A placement on a 4960x7016 RGB scan, shown, vs painting the visible image once",
           "BM_PlaceKey", "BM_PaintVisibleImage", 2.0},
          {"An undo or a redo on it, shown, vs painting the visible image once", "BM_UndoOrRedo",
-          "BM_PaintVisibleImage", 2.0}});
+          "BM_PaintVisibleImage", 2.0},
+         {"A placement with the recovery journal on, vs the same with it off", "BM_PlaceKey",
+          "BM_PlaceKeyJournalOff", 1.05}});
     const int load =
         PrintMemory("Process growth loading a 4960x7016 RGB scan with 200 entries, vs the "
                     "decoded image (4 bytes a pixel)",

@@ -10,10 +10,19 @@
 #include <QImage>
 #include <QPainter>
 #include <QRandomGenerator>
+#include <QTemporaryDir>
 
 #include <cstdio>
 #include <malloc.h>
 #include <unistd.h>
+
+// The designer's recovery files of a run go to a throw-away folder, set before
+// any window exists.
+inline const bool BenchStateFolderSet = [] {
+    static QTemporaryDir state;
+    qputenv("XDG_STATE_HOME", QFile::encodeName(state.path()));
+    return true;
+}();
 
 // The real platform, but in a throw-away profile, on a fixed screen, and with
 // boxes counted (and printed unless quiet) instead of shown.

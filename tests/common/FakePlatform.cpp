@@ -60,6 +60,7 @@ bool FakePlatform::GetFileTimes(const QString& path, FileTimes& times) {
     times.Creation =
         ToDayCount(info.birthTime().isValid() ? info.birthTime() : info.lastModified());
     times.LastWrite = ToDayCount(info.lastModified());
+    times.LastWriteUtcMs = info.lastModified().toMSecsSinceEpoch();
     times.LastAccess = ToDayCount(info.lastRead());
     return true;
 }

@@ -11,6 +11,8 @@ TempProfile::TempProfile() {
         throw std::runtime_error("cannot create a temporary folder");
     QDir().mkpath(Forms());
     QDir().mkpath(HostData());
+    // The designer's recovery files stay inside the profile too.
+    qputenv("XDG_STATE_HOME", QFile::encodeName(Home() + "/.local/state"));
 }
 
 void TempProfile::Write(const QString& path, const QByteArray& bytes) const {

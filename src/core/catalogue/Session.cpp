@@ -147,7 +147,11 @@ void Session::LoadKestrovaAliasInifile(const AskCountryFn& askCountry) {
     } catch (const std::exception& e) {
         DebugLog(QStringLiteral("ERROR: LoadKestrovaAliasInifile: ") + ExceptionMessage(e), 3);
     }
-    Document(CustomAliasIni, CustomAliasIniPath).UpdateFile();
+    try {
+        Document(CustomAliasIni, CustomAliasIniPath).UpdateFile();
+    } catch (const std::exception& e) {
+        throw CatalogueWriteError(ExceptionMessage(e));
+    }
 }
 
 void Session::SaveCountry() {

@@ -3,6 +3,7 @@
 #include "core/catalogue/CustomKeys.h"
 #include "core/catalogue/DralForm.h"
 #include "core/catalogue/IniDocument.h"
+#include "core/support/Exception.h"
 
 #include <QString>
 #include <QStringList>
@@ -16,6 +17,13 @@ using AskCountryFn = std::function<void()>;
 // catalogue INI documents and the current country's catalogue. main() makes
 // one and hands it to the windows; tests make one each. The operations log
 // what they meet and report what happened; the windows show the boxes.
+// The user catalogue could not be written at the end of the start-up merge:
+// the catalogue in memory is whole, only the file is behind.
+class CatalogueWriteError : public Exception {
+public:
+    using Exception::Exception;
+};
+
 class Session {
 public:
     Session() = default;

@@ -23,3 +23,9 @@ std::int64_t DayCountMilliseconds(double dayCount) {
 bool LaterToTheMillisecond(double a, double b) {
     return DayCountMilliseconds(a) > DayCountMilliseconds(b);
 }
+
+bool FileTimeLater(double a, std::int64_t aUtcMs, double b, std::int64_t bUtcMs) {
+    if (aUtcMs >= 0 && bUtcMs >= 0)
+        return aUtcMs > bUtcMs;
+    return LaterToTheMillisecond(a, b);
+}

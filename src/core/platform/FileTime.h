@@ -13,3 +13,8 @@ std::int64_t DayCountMilliseconds(double dayCount);
 
 // True when a is later than b, to the millisecond.
 bool LaterToTheMillisecond(double a, double b);
+
+// True when file time a is later than b: by their UTC milliseconds when both
+// are known (local day counts repeat an hour when the clocks go back), else by
+// the day counts.
+bool FileTimeLater(double a, std::int64_t aUtcMs, double b, std::int64_t bUtcMs);

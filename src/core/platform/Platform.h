@@ -18,6 +18,9 @@ struct FileTimes {
     double Creation = 0;
     double LastWrite = 0;
     double LastAccess = 0;
+    // The last write in ms since 1970 UTC, which a clock change cannot turn
+    // back; -1 when not known.
+    qint64 LastWriteUtcMs = -1;
 };
 
 class Platform {

@@ -2,18 +2,55 @@
 
 #include <QFile>
 
-QString DebugLogFilename;
+#include <memory>
+#include <mutex>
+#include <utility>
+
+DebugLogFileName DebugLogFilename;
 
 namespace {
-std::function<void(const QString&)>& WindowSink() {
-    static std::function<void(const QString&)> sink;
+using Sink = std::function<void(const QString&)>;
+
+// Guards the file name and the two sinks. A sink is held by a shared pointer
+// so that a call runs outside the lock (a sink may log, or wait for another
+// thread that logs) while a replacement cannot destroy it under the call.
+std::mutex StateLock;
+QString FileName;
+std::shared_ptr<const Sink> GWindowSink;
+std::shared_ptr<const Sink> GLineSink;
+// One line at a time in the file, so that a short write's clean-up never
+// cuts another thread's line.
+std::mutex FileLock;
+
+std::shared_ptr<const Sink> Take(const std::shared_ptr<const Sink>& sink) {
+    std::lock_guard lock(StateLock);
     return sink;
 }
-std::function<void(const QString&)>& LineSink() {
-    static std::function<void(const QString&)> sink;
-    return sink;
+void Put(std::shared_ptr<const Sink>& slot, Sink sink) {
+    std::shared_ptr<const Sink> replaced;
+    std::lock_guard lock(StateLock);
+    replaced = std::exchange(slot, sink ? std::make_shared<const Sink>(std::move(sink)) : nullptr);
 }
 } // namespace
+
+DebugLogFileName& DebugLogFileName::operator=(const QString& name) {
+    std::lock_guard lock(StateLock);
+    FileName = name;
+    return *this;
+}
+
+void DebugLogFileName::clear() {
+    *this = QString();
+}
+
+bool DebugLogFileName::isEmpty() const {
+    return QString(*this).isEmpty();
+}
+
+DebugLogFileName::operator QString() const {
+    std::lock_guard lock(StateLock);
+    return FileName;
+}
 
 QString DebugLogPrefix(int level) {
     switch (level) {
@@ -35,17 +72,19 @@ QString DebugLogPrefix(int level) {
 }
 
 void DebugLog(const QString& text, int level) {
-    if (auto& sink = LineSink()) {
+    if (const auto sink = Take(GLineSink)) {
         try {
-            sink(DebugLogPrefix(level) + text);
+            (*sink)(DebugLogPrefix(level) + text);
         } catch (...) {
         }
     }
-    if (DebugLogFilename.isEmpty())
+    const QString fileName = DebugLogFilename;
+    if (fileName.isEmpty())
         return;
     const QString line = DebugLogPrefix(level) + text;
     try {
-        QFile file(DebugLogFilename);
+        std::lock_guard lock(FileLock);
+        QFile file(fileName);
         if (file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) {
             const qint64 before = file.size();
             const QByteArray bytes = line.toUtf8() + "\r\n";
@@ -58,16 +97,16 @@ void DebugLog(const QString& text, int level) {
         // Logging never interrupts its caller.
     }
     try {
-        if (auto& sink = WindowSink())
-            sink(level == 0 ? QStringLiteral("ERROR: ") + line : line);
+        if (const auto sink = Take(GWindowSink))
+            (*sink)(level == 0 ? QStringLiteral("ERROR: ") + line : line);
     } catch (...) {
     }
 }
 
 void SetDebugLogWindowSink(std::function<void(const QString&)> sink) {
-    WindowSink() = std::move(sink);
+    Put(GWindowSink, std::move(sink));
 }
 
 void SetDebugLogLineSink(std::function<void(const QString&)> sink) {
-    LineSink() = std::move(sink);
+    Put(GLineSink, std::move(sink));
 }

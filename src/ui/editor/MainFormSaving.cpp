@@ -7,6 +7,7 @@
 #include "core/localisation/TranslatedLines.h"
 #include "core/platform/FileTime.h"
 #include "core/platform/Platform.h"
+#include "core/recovery/RecoveryJournal.h"
 #include "core/support/DebugLog.h"
 #include "core/support/Exception.h"
 #include "ui/catalogue/ConfigSelectU.h"
@@ -35,7 +36,7 @@ void TMainForm::SaveConfig() {
                 FileTimes times;
                 if (!CurrentPlatform().GetFileTimes(CFGFilename(), times))
                     DebugLog(QStringLiteral("GetFiletimes failed"), 0);
-                LastFileTime = times.LastWrite;
+                AcceptFileTimes(times);
                 EditConfigBtn->setEnabled(true);
             }
         } catch (...) {
@@ -84,6 +85,8 @@ void TMainForm::ClearBtnClick() {
     if (!ConfirmBox(QStringLiteral(N_("Are you sure you want to clear the current configuration?")),
                     BtnNo))
         return;
+    // The user dropped the changes: the reload must not offer them back.
+    Journal->Discard();
     try {
         // A file that stays would be read back by the reload below as if
         // nothing had happened: the user is told first.
@@ -121,7 +124,8 @@ bool TMainForm::FileHasChanged() {
                          0);
         }
         CurrentFileTime = times.LastWrite;
-        return LaterToTheMillisecond(CurrentFileTime, LastFileTime);
+        CurrentFileTimeUtc = times.LastWriteUtcMs;
+        return FileTimeLater(CurrentFileTime, CurrentFileTimeUtc, LastFileTime, LastFileTimeUtc);
     } catch (const std::exception& e) {
         DebugLog(QStringLiteral("FileHasChanged: ") + ExceptionMessage(e), 0);
         return false;
@@ -147,9 +151,58 @@ void TMainForm::CheckFileTimerTimer() {
                                        "last Save will be lost."),
                                     N_("Reload the Form from disk?")}),
                    BtnYes)) {
-        LoadFiles();
-    } else {
-        LastFileTime = CurrentFileTime;
-        CheckFileTimer->start();
+        // The user let the unsaved changes go, recovery file included; they
+        // stay (and are kept on disk again) when the image cannot be read.
+        const bool changed = ConfigHasChanged();
+        Journal->Discard();
+        if (LoadFilesFrom(ImageFilename, AliasName, false))
+            return;
+        if (changed)
+            Journal->Schedule();
     }
+    // Declined, or the reload failed: this time is the accepted one, and the
+    // watch goes on.
+    LastFileTime = CurrentFileTime;
+    LastFileTimeUtc = CurrentFileTimeUtc;
+    CheckFileTimer->start();
+}
+
+void TMainForm::AcceptFileTimes(const FileTimes& times) {
+    LastFileTime = times.LastWrite;
+    LastFileTimeUtc = times.LastWriteUtcMs;
+}
+
+bool TMainForm::FormClose() {
+    if (ConfigHasChanged()) {
+        CurrentPlatform().Beep(BeepQuestion);
+        if (!ConfirmBox(QStringLiteral(N_("Config has changed. Save?")), BtnNo)) {
+            Journal->Discard();
+        } else {
+            SaveConfig();
+            if (ConfigHasChanged()) {
+                CurrentPlatform().Beep(BeepQuestion);
+                if (!ConfirmBox(TranslatedLines({N_("Saving failed. Close anyway and lose the "
+                                                    "unsaved changes?")}),
+                                BtnNo))
+                    return false;
+                // Kept for the next start all the same.
+                Journal->WriteNow();
+            }
+        }
+    }
+    CheckFileTimer->stop();
+    Journal->Flush();
+    return true;
+}
+
+bool TMainForm::SaveChangesFirst() {
+    if (!ConfigHasChanged())
+        return true;
+    CurrentPlatform().Beep(BeepQuestion);
+    if (!ConfirmBox(QStringLiteral(N_("Config has changed. Save?")), BtnNo)) {
+        Journal->Discard();
+        return true;
+    }
+    SaveConfig();
+    return !ConfigHasChanged();
 }

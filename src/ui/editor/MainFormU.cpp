@@ -10,6 +10,7 @@
 #include "core/localisation/GNUGetTextU.h"
 #include "core/localisation/Translate.h"
 #include "core/platform/Platform.h"
+#include "core/recovery/RecoveryJournal.h"
 #include "core/support/DebugLog.h"
 #include "core/support/GeneralError.h"
 #include "core/support/Termination.h"
@@ -89,6 +90,7 @@ TMainForm::TMainForm(Session& session, QWidget* parent) : QMainWindow(parent), F
     MainForm = this;
     setObjectName(QStringLiteral("MainForm"));
     Document = new LayoutDocument(this);
+    StartRecoveryJournal();
     QFont f(QStringLiteral("Tahoma"), 8);
     setFont(f);
     BuildControls();
@@ -160,6 +162,7 @@ void TMainForm::FormShow() {
         // The rest of the start-up is skipped; the program runs on.
         ShowGeneralError(ExceptionMessage(e));
     }
+    QTimer::singleShot(0, this, &TMainForm::OfferRecoveryAtStart);
 }
 
 void TMainForm::Init() {
@@ -186,10 +189,18 @@ void TMainForm::Init() {
 
     // With no country chosen yet, the country dialog is needed before the
     // window has shown, when the dialogs are usually made.
-    if (!FSession.LoadCatalogues([this] {
+    // A user catalogue that cannot be written is reported, and forms can still
+    // be laid out and saved.
+    bool loaded = true;
+    try {
+        loaded = FSession.LoadCatalogues([this] {
             MakeDialogs();
             ShowCountryDialog();
-        }))
+        });
+    } catch (const CatalogueWriteError& e) {
+        ShowGeneralError(e.Message());
+    }
+    if (!loaded)
         return;
 
     SaveBtn->setEnabled(false);
@@ -256,8 +267,11 @@ void TMainForm::FormResize() {
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {
-    FormClose();
-    event->accept(); // closing cannot be cancelled
+    if (!FormClose()) {
+        event->ignore(); // the user keeps the changes that could not be saved
+        return;
+    }
+    event->accept();
     // The program ends with the main window, whatever other window is open
     // (debug, help, notice): with none of them left showing, the event loop
     // ends once this window has closed, and the windows are then released in
@@ -265,21 +279,6 @@ void TMainForm::closeEvent(QCloseEvent* event) {
     for (QWidget* w : QApplication::topLevelWidgets())
         if (w != this && w->isVisible())
             w->hide();
-}
-
-void TMainForm::FormClose() {
-    SaveChangesFirst();
-    CheckFileTimer->stop();
-}
-
-bool TMainForm::SaveChangesFirst() {
-    if (!ConfigHasChanged())
-        return true;
-    CurrentPlatform().Beep(BeepQuestion);
-    if (!ConfirmBox(QStringLiteral(N_("Config has changed. Save?")), BtnNo))
-        return true;
-    SaveConfig();
-    return !ConfigHasChanged();
 }
 
 void TMainForm::FormDestroy() {
@@ -405,26 +404,31 @@ bool TMainForm::LoadFilesFrom(const QString& imagePath, const QString& aliasName
     // A new history: steps of another form, or of the layout before a
     // reload, must never come back.
     bool read = false;
+    QString readError;
     try {
         read = Document->Load(cfgFilename);
     } catch (const std::exception& e) {
-        EditConfigBtn->setEnabled(true);
-        PlainBox(QStringLiteral(N_("Error loding Config file: ")) + ExceptionMessage(e));
-        return true;
+        readError = ExceptionMessage(e);
     }
-    EditConfigBtn->setEnabled(read);
-    if (read) {
+    Journal->Attach(ImageFilename);
+    // The watch's times are always those of the form shown: a layout file
+    // that could not be read counts from its time now, and one that is not
+    // there yet from nothing, so that its appearance is seen.
+    EditConfigBtn->setEnabled(read || !readError.isEmpty());
+    if (read)
         TickEntries();
-        try {
-            FileTimes times;
-            if (!CurrentPlatform().GetFileTimes(cfgFilename, times))
-                DebugLog(QStringLiteral("GetFiletimes failed"), 0);
-            LastFileTime = times.LastWrite;
-        } catch (const std::exception& e) {
-            DebugLog(QStringLiteral("LoadFiles: GetFiletimes: ") + ExceptionMessage(e), 0);
-        }
+    try {
+        FileTimes times;
+        if (QFile::exists(cfgFilename) && !CurrentPlatform().GetFileTimes(cfgFilename, times))
+            DebugLog(QStringLiteral("GetFiletimes failed"), 0);
+        AcceptFileTimes(times);
+    } catch (const std::exception& e) {
+        DebugLog(QStringLiteral("LoadFiles: GetFiletimes: ") + ExceptionMessage(e), 0);
     }
     CheckFileTimer->start();
+    if (!readError.isEmpty())
+        PlainBox(QStringLiteral(N_("Error loding Config file: ")) + readError);
+    OfferRecoveryAfterLoad();
     return true;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/editor/LayoutDocument.h"
+#include "core/platform/Platform.h"
 #include "core/support/TextFile.h"
 
 #include <QImage>
@@ -19,6 +20,7 @@ class QTimer;
 class QToolBar;
 class QToolButton;
 class QMouseEvent;
+class RecoveryJournal;
 class Session;
 class TCheckListBox;
 class TImageControl;
@@ -87,6 +89,12 @@ public:
     bool EditInProgress = false;
     double CurrentFileTime = 0;
     double LastFileTime = 0;
+    // The same two times in ms since 1970 UTC, which the watch compares
+    // (-1: not known; the day counts are compared then).
+    qint64 CurrentFileTimeUtc = -1;
+    qint64 LastFileTimeUtc = -1;
+    // Keeps the unsaved lines on disk for the next start (MainFormRecovery.cpp).
+    RecoveryJournal* Journal = nullptr;
     TMouseCoordsWindow* MouseCoordsWindow = nullptr;
 
     // The document's state under the names the window has always used.
@@ -105,7 +113,8 @@ public:
     void DeleteOldversion();
     bool LoadMasterFile();
     void FormResize();
-    void FormClose();
+    // False when the window must stay open (a failed save kept its changes).
+    bool FormClose();
     void FormDestroy();
 
     // Loading and display.
@@ -134,6 +143,14 @@ public:
     void EditConfigBtnClick();
     bool FileHasChanged();
     void CheckFileTimerTimer();
+
+    // Recovery of changes a designer that ended without saving left behind.
+    void StartRecoveryJournal();
+    // Once the window has shown and started: offers the newest left-over
+    // changes whose form image is still there.
+    void OfferRecoveryAtStart();
+    // After a load: offers the left-over changes of the form just loaded.
+    void OfferRecoveryAfterLoad();
 
     // Filter and the other toolbar buttons.
     void FilterEditChange();
@@ -172,6 +189,10 @@ private:
     // Whether unsaved placements may go: the close question, answered Yes
     // by saving. False when the save did not succeed.
     bool SaveChangesFirst();
+    // The layout file's times as the window accepts them (loaded, saved).
+    void AcceptFileTimes(const FileTimes& times);
+    // The start-up offer's Yes: the load restores without asking again.
+    bool FRestoreWithoutAsking = false;
     // The application-wide four-way arrows while a key is over the image.
     void SetPlacementPointer(bool sizeAll);
     void ShowCoordinates(QPoint client);

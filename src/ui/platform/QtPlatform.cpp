@@ -139,6 +139,8 @@ bool QtPlatform::GetFileTimes(const QString& path, FileTimes& times) {
         info.birthTime().isValid() ? info.birthTime() : info.metadataChangeTime();
     times.Creation = created.isValid() ? ToDayCount(created) : 0;
     times.LastWrite = info.lastModified().isValid() ? ToDayCount(info.lastModified()) : 0;
+    if (info.lastModified().isValid())
+        times.LastWriteUtcMs = info.lastModified().toMSecsSinceEpoch();
     times.LastAccess = info.lastRead().isValid() ? ToDayCount(info.lastRead()) : 0;
     return true;
 }

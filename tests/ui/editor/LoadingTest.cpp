@@ -179,7 +179,7 @@ TEST_F(LoadingTest, UnreadableLayoutStopsBeforeDrawing) {
     ASSERT_EQ(F->Platform.Fake.Boxes.size(), 1u);
     EXPECT_TRUE(F->Platform.Fake.Boxes[0].Text.startsWith("Error loding Config file: "));
     EXPECT_EQ(M->Image1->Picture.size(), QSize(400, 300)); // picture new
-    EXPECT_FALSE(M->CheckFileTimer->isActive());           // watch unchanged
+    EXPECT_TRUE(M->CheckFileTimer->isActive());            // the watch runs for the form shown
     EXPECT_TRUE(M->ConfigList().isEmpty());
 }
 
