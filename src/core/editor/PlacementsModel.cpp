@@ -163,7 +163,7 @@ int PlacementsModel::columnCount(const QModelIndex& parent) const {
 }
 
 QVariant PlacementsModel::data(const QModelIndex& index, int role) const {
-    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+    if (!IsCell(index))
         return {};
     const int row = index.row();
     const std::optional<LayoutEntry>& e = FDocument->Entry(row);
@@ -227,7 +227,7 @@ QVariant PlacementsModel::headerData(int section, Qt::Orientation orientation, i
 }
 
 Qt::ItemFlags PlacementsModel::flags(const QModelIndex& index) const {
-    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+    if (!IsCell(index))
         return Qt::NoItemFlags;
     const std::optional<LayoutEntry>& e = FDocument->Entry(index.row());
     // Not enabled: shown greyed, never selected or edited.
@@ -238,6 +238,13 @@ Qt::ItemFlags PlacementsModel::flags(const QModelIndex& index) const {
     if (c == XColumn || c == YColumn || (e->IsBox && (c == WColumn || c == HColumn)))
         f |= Qt::ItemIsEditable;
     return f;
+}
+
+bool PlacementsModel::IsCell(const QModelIndex& index) const {
+    // Not checkIndex(): views ask about invalid indexes as a matter of course,
+    // and checkIndex warns about each.
+    return index.isValid() && index.model() == this && !index.parent().isValid() &&
+           index.row() < rowCount() && index.column() < ColumnCount;
 }
 
 bool PlacementsModel::Refuse(const QString& message) {

@@ -68,6 +68,7 @@ signals:
     void EditMessage(const QString& message);
 
 private:
+    bool IsCell(const QModelIndex& index) const;
     bool Refuse(const QString& message);
     bool IsOutside(const LayoutEntry& entry) const;
     QSize KeyTextSize(const QString& key) const;
