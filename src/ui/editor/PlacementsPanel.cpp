@@ -28,6 +28,30 @@ PlacementsPanel::PlacementsPanel(LayoutDocument* document, QWidget* parent)
 
     Model = new PlacementsModel(document, this);
     Model->setObjectName(QStringLiteral("PlacementsModel"));
+    // Rows taken away, added or replaced under the selection are the
+    // document's doing, not the user's choice. The selection model reacts to
+    // the model's announcements, so the panel hears of a change before it
+    // (connected ahead of the view) and of its end after it (through the
+    // document, whose signals reach the model first). The view moves the
+    // selection to a neighbour when the selected row goes; the panel puts it
+    // back on the line that was selected, or on none.
+    auto quiet = [this] {
+        if (FQuietSelection++ == 0)
+            FLineBeforeChange = SelectedLine();
+    };
+    auto loud = [this] {
+        if (--FQuietSelection == 0 && SelectedLine() != FLineBeforeChange) {
+            ++FQuietSelection;
+            SelectRowOfLine(FLineBeforeChange);
+            --FQuietSelection;
+        }
+    };
+    connect(Model, &QAbstractItemModel::rowsAboutToBeRemoved, this, quiet);
+    connect(Model, &QAbstractItemModel::rowsAboutToBeInserted, this, quiet);
+    connect(Model, &QAbstractItemModel::modelAboutToBeReset, this, quiet);
+    connect(document, &LayoutDocument::EntryRemoved, this, loud);
+    connect(document, &LayoutDocument::EntryInserted, this, loud);
+    connect(document, &LayoutDocument::DocumentReset, this, loud);
     View = new QTableView(this);
     View->setObjectName(QStringLiteral("PlacementsView"));
     View->setModel(Model);
@@ -70,16 +94,6 @@ PlacementsPanel::PlacementsPanel(LayoutDocument* document, QWidget* parent)
     connect(Model, &PlacementsModel::EditMessage, MessageLabel, &QLabel::setText);
     connect(View->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &PlacementsPanel::UserSelectionChanged);
-    // Rows taken away or replaced under the selection are the document's
-    // doing, not the user's choice.
-    auto quiet = [this] { ++FQuietSelection; };
-    auto loud = [this] { --FQuietSelection; };
-    connect(Model, &QAbstractItemModel::rowsAboutToBeRemoved, this, quiet);
-    connect(Model, &QAbstractItemModel::rowsRemoved, this, loud);
-    connect(Model, &QAbstractItemModel::rowsAboutToBeInserted, this, quiet);
-    connect(Model, &QAbstractItemModel::rowsInserted, this, loud);
-    connect(Model, &QAbstractItemModel::modelAboutToBeReset, this, quiet);
-    connect(Model, &QAbstractItemModel::modelReset, this, loud);
 }
 
 void PlacementsPanel::SetMasterLines(const QStringList& masterLines) {
@@ -92,6 +106,11 @@ void PlacementsPanel::SetImageSize(QSize size) {
 
 void PlacementsPanel::SelectLine(quint64 lineId) {
     ++FQuietSelection;
+    SelectRowOfLine(lineId);
+    --FQuietSelection;
+}
+
+void PlacementsPanel::SelectRowOfLine(quint64 lineId) {
     const int row = Model->RowOfLine(lineId);
     if (row >= 0 && Model->IsPlacement(row)) {
         const QModelIndex current = View->currentIndex();
@@ -103,7 +122,6 @@ void PlacementsPanel::SelectLine(quint64 lineId) {
     } else {
         View->selectionModel()->clearSelection();
     }
-    --FQuietSelection;
 }
 
 void PlacementsPanel::ShowPointer(std::optional<QPoint> imagePixel,

@@ -55,8 +55,10 @@ protected:
 private:
     void UserSelectionChanged();
     void DeleteSelected();
+    void SelectRowOfLine(quint64 lineId);
 
     LayoutDocument* FDocument;
     // Set while the panel or the model, not the user, moves the selection.
     int FQuietSelection = 0;
+    quint64 FLineBeforeChange = 0;
 };
