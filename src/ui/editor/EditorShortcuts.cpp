@@ -6,10 +6,12 @@
 #include "ui/editor/ImageControl.h"
 #include "ui/editor/MainFormU.h"
 #include "ui/editor/PictureTools.h"
+#include "ui/editor/PlacementsPanel.h"
 #include "ui/editor/Zoomable.h"
 
 #include <QAction>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QToolButton>
@@ -28,6 +30,32 @@ QAction* AddAction(TMainForm* form, const char* name, const QList<QKeySequence>&
                      Guarded([handler = std::move(handler)](bool) { handler(); }));
     return a;
 }
+
+// A text box takes Ctrl+Z and Ctrl+Shift+Z as its own undo and redo even
+// when it has nothing to take back, so a click that merely left the focus
+// there would swallow the window's keys: they pass to the window unless the
+// box has typing to undo or redo.
+class TextBoxUndoKeys : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::ShortcutOverride)
+            return false;
+        // An editable combo box hands its keys to its line edit directly.
+        QLineEdit* edit = qobject_cast<QLineEdit*>(watched);
+        if (auto* combo = qobject_cast<QComboBox*>(watched))
+            edit = combo->lineEdit();
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (!edit || edit->isReadOnly())
+            return false;
+        const bool undo = key->matches(QKeySequence::Undo) && !edit->isUndoAvailable();
+        const bool redo = key->matches(QKeySequence::Redo) && !edit->isRedoAvailable();
+        if (!undo && !redo)
+            return false;
+        event->ignore();
+        return true;
+    }
+};
 
 } // namespace
 
@@ -61,9 +89,15 @@ void AddEditorShortcuts(TMainForm* f) {
     });
     AddAction(f, "ZoomResetAction", {ctrl(Qt::Key_0)}, [f] { f->Tools->ZoomCentred(1.0); });
     AddAction(f, "FitPageAction", {ctrl(Qt::Key_9)}, [f] { f->Tools->FitPage(); });
+    AddAction(f, "PlacementsAction", {ctrl(Qt::Key_L)},
+              [f] { f->ShowPlacements(!f->Placements->isVisible()); });
     AddAction(f, "EscapeAction", {QKeySequence(Qt::Key_Escape)}, [f] { f->EscapePressed(); });
     AddAction(f, "DeleteAction", {QKeySequence(Qt::Key_Delete)},
               [f] { f->Tools->Selecting.DeleteSelected(); });
+
+    auto* undoKeys = new TextBoxUndoKeys(f);
+    f->FilterEdit->installEventFilter(undoKeys);
+    f->ZoomBox->installEventFilter(undoKeys);
 
     // Enter in the filter box chooses the first key listed.
     QObject::connect(f->FilterEdit, &QLineEdit::returnPressed, f, Guarded([f] {

@@ -8,6 +8,7 @@
 #include "ui/editor/EditorShortcuts.h"
 #include "ui/editor/ImageControl.h"
 #include "ui/editor/PictureTools.h"
+#include "ui/editor/PlacementsPanel.h"
 #include "ui/editor/Zoomable.h"
 
 #include <QAction>
@@ -115,11 +116,13 @@ void TMainForm::BuildControls() {
     Separator(ToolBar1, 7);
     ZoomBox = new QComboBox(ToolBar1);
     ZoomBox->setObjectName(QStringLiteral("ZoomBox"));
-    ZoomBox->setFixedHeight(ToolBarHeight);
-    ZoomBox->setMinimumContentsLength(7);
-    ZoomBox->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    ZoomBox->setFixedSize(64, ToolBarHeight);
     ZoomBox->setFocusPolicy(Qt::ClickFocus);
     ToolBar1->addWidget(ZoomBox);
+    Separator(ToolBar1, 8);
+    PlacementsBtn = TextButton(ToolBar1, "PlacementsBtn", N_("Placements"),
+                               N_("Show or hide the list of placements"));
+    PlacementsBtn->setCheckable(true);
 
     auto* client = new QWidget(this);
     client->setObjectName(QStringLiteral("ClientArea"));
@@ -154,8 +157,12 @@ void TMainForm::BuildControls() {
     // keeps its width while the lists take what is left.
     ScrollBox1->setMinimumWidth(120);
     CheckListBox1->setMinimumWidth(120);
+    Placements = new PlacementsPanel(Document, Splitter);
+    Placements->setMinimumWidth(160);
+    Placements->hide();
     Splitter->setStretchFactor(0, 0);
     Splitter->setStretchFactor(1, 1);
+    Splitter->setStretchFactor(2, 0);
 
     Panel1 =
         new QLabel(QStringLiteral(N_(
@@ -180,7 +187,7 @@ void TMainForm::BuildControls() {
 
     // The design size of the client area: 1008 x 521, below it the toolbar.
     Splitter->setGeometry(0, 0, 1008, 521 - ToolBarHeight - InstructionStripHeight);
-    Splitter->setSizes({512, 1008 - 512 - Splitter->handleWidth()});
+    Splitter->setSizes({512, 1008 - 512 - Splitter->handleWidth(), 0});
     resize(1008, 521);
 
     connect(LoadBtn, &QToolButton::clicked, this, Guarded([this](bool) { LoadBtnClick(); }));
@@ -243,4 +250,11 @@ void TMainForm::BuildControls() {
             Guarded([this](QWheelEvent* e) { Tools->Wheel(e); }));
     connect(Image1, &TImageControl::SelectionChanged, this,
             Guarded([this](quint64 id) { SelectionChanged(id); }));
+    // A row chosen in the list selects its placement and shows it.
+    connect(Placements, &PlacementsPanel::LineSelected, this, Guarded([this](quint64 id) {
+                Image1->SetSelectedLine(id);
+                Tools->ScrollIntoView(Document->IndexOfLine(id));
+            }));
+    connect(PlacementsBtn, &QToolButton::toggled, this,
+            Guarded([this](bool on) { ShowPlacements(on); }));
 }

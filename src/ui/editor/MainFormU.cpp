@@ -20,6 +20,7 @@
 #include "ui/editor/ImageControl.h"
 #include "ui/editor/MouseCoordsWindow.h"
 #include "ui/editor/PictureTools.h"
+#include "ui/editor/PlacementsPanel.h"
 #include "ui/editor/Zoomable.h"
 #include "ui/localisation/LanguageU.h"
 #include "ui/support/DebugU.h"
@@ -237,6 +238,7 @@ bool TMainForm::LoadMasterFile() {
         PascalList = ReadTextLines(FSession.FormsFolder + QStringLiteral("master.txt"));
         DebugLog(QStringLiteral("Master file loaded: %1 entries").arg(PascalList.size()), 3);
         CheckListBox1->SetItems(PascalList);
+        Placements->SetMasterLines(PascalList);
         return true;
     } catch (const std::exception& e) {
         PlainBox(QStringLiteral(N_("Error reading Master file: ")) + ExceptionMessage(e));
@@ -405,6 +407,7 @@ bool TMainForm::LoadFilesFrom(const QString& imagePath, const QString& aliasName
 
     Image1->Picture = std::move(picture);
     Image1->PictureChanged();
+    Placements->SetImageSize(Image1->Picture.size());
     Image1->SetKeyFont(KeyFont(FSession.FormFontSize));
     Image1->update();
 
@@ -536,9 +539,47 @@ void TMainForm::SelectionChanged(quint64 lineId) {
     if (row >= 0)
         CheckListBox1->scrollTo(CheckListBox1->Model()->index(row));
     Tools->Selecting.EndRun();
+    Placements->SelectLine(lineId);
 }
 
-void TMainForm::PointerMoved(QPoint) {}
+void TMainForm::PointerMoved(QPoint client) {
+    if (!Placements->isVisible())
+        return;
+    const QPoint pixel =
+        Image1->Zoom()->ImagePixel(Image1->mapFrom(ScrollBox1->viewport(), QPointF(client)));
+    if (!Image1->Picture.rect().contains(pixel)) {
+        Placements->ShowPointer(std::nullopt, QString());
+        return;
+    }
+    // What a click there would store: the key offset, and never a 0.
+    const QString line =
+        CurrentText.isEmpty()
+            ? QString()
+            : FormatPointEntry(CurrentText,
+                               LayoutDocument::StoredCoordinate(pixel.x() + KeyOffsetX),
+                               LayoutDocument::StoredCoordinate(pixel.y() + KeyOffsetY));
+    Placements->ShowPointer(pixel, line);
+}
+
+void TMainForm::ShowPlacements(bool show) {
+    if (show == Placements->isVisible())
+        return;
+    QList<int> sizes = Splitter->sizes();
+    constexpr int Width = 260;
+    if (show) {
+        const int take = std::min(Width, std::max(0, sizes[1] - CheckListBox1->minimumWidth()));
+        sizes[1] -= take;
+        sizes[2] = take;
+        Placements->show();
+        Splitter->setSizes(sizes);
+    } else {
+        sizes[1] += sizes[2];
+        sizes[2] = 0;
+        Placements->hide();
+        Splitter->setSizes(sizes);
+    }
+    PlacementsBtn->setChecked(show);
+}
 
 bool TMainForm::CanUndo() const {
     return Document->UndoStack()->canUndo();

@@ -27,6 +27,7 @@ class TImageControl;
 class TMouseCoordsWindow;
 class TPictureTools;
 class MouseCoordsHost;
+class PlacementsPanel;
 
 // The layout editor's main window: the toolbar, the scrolling image area, the
 // field list and the instruction strip, with the editing state they share.
@@ -66,9 +67,14 @@ public:
     QComboBox* ZoomBox;
     // The image area, the field list and the placements list side by side.
     QSplitter* Splitter;
+    // Shows and hides the placements list (Ctrl+L).
+    QToolButton* PlacementsBtn;
     QScrollArea* ScrollBox1;
     TImageControl* Image1;
     TCheckListBox* CheckListBox1;
+    // The layout's lines to select and edit, beside the field list; hidden
+    // at start.
+    PlacementsPanel* Placements;
     QLabel* Panel1;
     QTimer* CheckFileTimer;
 
@@ -118,6 +124,8 @@ public:
     void EscapePressed();
     // The pointer is at client (image area coordinates).
     void PointerMoved(QPoint client);
+    // Shows or hides the placements list, taking its room from the field list.
+    void ShowPlacements(bool show);
     void UndoBtnClick();
     void RedoBtnClick();
     // Whether Undo has a step to take back.

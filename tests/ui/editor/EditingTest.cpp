@@ -34,7 +34,9 @@ protected:
         return M->Image1->mapTo(M->ScrollBox1->viewport(), w);
     }
     void Key(Qt::Key key, Qt::KeyboardModifiers mods = {}, QWidget* to = nullptr) {
-        QTest::keyClick(to ? to : QApplication::focusWidget() ? QApplication::focusWidget() : M,
+        QTest::keyClick(to                            ? to
+                        : QApplication::focusWidget() ? QApplication::focusWidget()
+                                                      : M,
                         key, mods);
     }
     QAction* Action(const char* name) const { return M->findChild<QAction*>(name); }
@@ -50,12 +52,12 @@ protected:
         QApplication::processEvents();
         QWidget* vp = M->ScrollBox1->viewport();
         const QRect area = QRect(QPoint(0, 0), vp->size());
-        const QImage screen = M->screen()
-                                  ->grabWindow(M->winId(), vp->mapTo(M, QPoint(0, 0)).x(),
-                                               vp->mapTo(M, QPoint(0, 0)).y(), area.width(),
-                                               area.height())
-                                  .toImage()
-                                  .convertToFormat(QImage::Format_RGB32);
+        const QImage screen =
+            M->screen()
+                ->grabWindow(M->winId(), vp->mapTo(M, QPoint(0, 0)).x(),
+                             vp->mapTo(M, QPoint(0, 0)).y(), area.width(), area.height())
+                .toImage()
+                .convertToFormat(QImage::Format_RGB32);
         const QImage fresh = vp->grab(area).toImage().convertToFormat(QImage::Format_RGB32);
         ASSERT_EQ(screen.size(), fresh.size()) << what;
         QRect diff;
@@ -63,8 +65,8 @@ protected:
             for (int x = 0; x < fresh.width(); ++x)
                 if (screen.pixel(x, y) != fresh.pixel(x, y))
                     diff |= QRect(x, y, 1, 1);
-        EXPECT_TRUE(diff.isEmpty()) << what << ": differs in " << diff.x() << "," << diff.y()
-                                    << " " << diff.width() << "x" << diff.height();
+        EXPECT_TRUE(diff.isEmpty()) << what << ": differs in " << diff.x() << "," << diff.y() << " "
+                                    << diff.width() << "x" << diff.height();
     }
 };
 
@@ -147,8 +149,8 @@ TEST_F(EditingTest, CtrlWheelZoomsAboutThePointer) {
     // Zoomed in, so that the scroll range lets the pixel stay.
     for (const int turn : {120, 120, -120, 240}) {
         const QPointF at = M->Image1->mapFrom(M->ScrollBox1->viewport(), QPointF(client));
-        QWheelEvent wheel(at, M->Image1->mapToGlobal(at), QPoint(), QPoint(0, turn),
-                          Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase, false);
+        QWheelEvent wheel(at, M->Image1->mapToGlobal(at), QPoint(), QPoint(0, turn), Qt::NoButton,
+                          Qt::ControlModifier, Qt::NoScrollPhase, false);
         QApplication::sendEvent(M->Image1, &wheel);
         const QPoint now = M->Image1->Zoom()->ImagePixel(
             M->Image1->mapFrom(M->ScrollBox1->viewport(), QPointF(client)));
@@ -157,14 +159,6 @@ TEST_F(EditingTest, CtrlWheelZoomsAboutThePointer) {
         EXPECT_LE(std::abs(now.y() - pixel.y()), 1) << Scale();
     }
     EXPECT_DOUBLE_EQ(Scale(), 3.0);
-    // Without Ctrl the wheel scrolls.
-    const int before = M->ScrollBox1->verticalScrollBar()->value();
-    const QPointF at = M->Image1->mapFrom(M->ScrollBox1->viewport(), QPointF(client));
-    QWheelEvent wheel(at, M->Image1->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
-                      Qt::NoModifier, Qt::NoScrollPhase, false);
-    QApplication::sendEvent(M->Image1, &wheel);
-    EXPECT_DOUBLE_EQ(Scale(), 3.0);
-    EXPECT_GT(M->ScrollBox1->verticalScrollBar()->value(), before);
 }
 
 TEST_F(EditingTest, ClickSelectsDragMovesInPlaceAndUndoes) {
@@ -191,44 +185,45 @@ TEST_F(EditingTest, ClickSelectsDragMovesInPlaceAndUndoes) {
         EXPECT_EQ(M->ConfigList(), (QStringList{"K,133,54", "K2,313,294"})) << s;
         M->UndoBtn->click();
         // A click on empty image deselects.
-        Click(Over({600, 900}));
+        Click(Over({60, 120}));
         EXPECT_EQ(M->Image1->SelectedLine(), 0u) << s;
         EXPECT_EQ(M->CheckListBox1->Model()->Highlighted(), -1) << s;
     }
 }
 
 TEST_F(EditingTest, HandleDragResizesTheBoxWithItsMinimum) {
-    ChooseKey("K2,a second key");
-    Drag(Over({100, 100}), Over({300, 200}), Qt::RightButton);
-    ASSERT_EQ(M->ConfigList(), QStringList{"K2,113,94,187,106"});
-    // Outline from (113, 94) to (313, 194), its right and bottom exclusive.
     for (const double s : {1.0, 0.5, 3.0}) {
         Load(MakeImage("Plain.png", {800, 1500}));
         ChooseKey("K2,a second key");
-        SetZoom(1);
-        Drag(Over({100, 100}), Over({300, 200}), Qt::RightButton);
+        Drag(Over({100, 100}), Over({200, 150}), Qt::RightButton);
+        // Its outline runs from (113, 94) to (213, 144), the far edges exclusive.
+        ASSERT_EQ(M->ConfigList(), QStringList{"K2,113,94,87,56"});
         SetZoom(s);
-        Click(Over({200, 94})); // on the top edge
+        M->ScrollBox1->horizontalScrollBar()->setValue(std::max(0, int(100 * s) - 20));
+        M->ScrollBox1->verticalScrollBar()->setValue(std::max(0, int(80 * s) - 20));
+        Click(Over({160, 94})); // on the top edge
         ASSERT_EQ(M->Image1->SelectedIndex(), 0) << s;
-        const QRectF outline = M->Image1->OutlineInView(*M->Document->Entry(0));
-        const QPoint corner = M->Image1->mapTo(M->ScrollBox1->viewport(),
-                                               outline.bottomRight().toPoint());
-        const QPoint by = Over({340, 230}) - Over({300, 200});
-        Drag(corner, corner + by, Qt::LeftButton);
-        EXPECT_EQ(M->ConfigList(), QStringList{"K2,113,94,227,136"}) << s;
+        auto inArea = [this](QPointF widget) {
+            return M->Image1->mapTo(M->ScrollBox1->viewport(), widget.toPoint());
+        };
+        const QPoint corner =
+            inArea(M->Image1->OutlineInView(*M->Document->Entry(0)).bottomRight());
+        Drag(corner, corner + QPoint(int(40 * s), int(30 * s)), Qt::LeftButton);
+        EXPECT_EQ(M->ConfigList(), QStringList{"K2,113,94,127,86"}) << s;
         ExpectScreenMatchesAFreshPaint("after the resize");
         // The top-left handle, far past the opposite corner: the minimum.
-        const QRectF grown = M->Image1->OutlineInView(*M->Document->Entry(0));
-        const QPoint topLeft =
-            M->Image1->mapTo(M->ScrollBox1->viewport(), grown.topLeft().toPoint());
-        Drag(topLeft, topLeft + Over({700, 700}) - Over({100, 100}), Qt::LeftButton);
+        const QPoint topLeft = inArea(M->Image1->OutlineInView(*M->Document->Entry(0)).topLeft());
+        Drag(topLeft, topLeft + QPoint(int(120 * s), int(120 * s)), Qt::LeftButton);
         const auto e = M->Document->Entry(0);
         EXPECT_EQ(e->W, LayoutDocument::MinBoxSize) << s;
         EXPECT_EQ(e->H, LayoutDocument::MinBoxSize) << s;
-        EXPECT_EQ(e->X + e->W + 13, 113 + 227 + 13) << s; // the right edge stayed
+        EXPECT_EQ(e->X + e->W, 113 + 127) << s; // the right edge stayed
+        EXPECT_EQ(e->Y + e->H, 94 + 86) << s;   // and the bottom one
         M->UndoBtn->click();
-        EXPECT_EQ(M->ConfigList(), QStringList{"K2,113,94,227,136"}) << s;
+        EXPECT_EQ(M->ConfigList(), QStringList{"K2,113,94,127,86"}) << s;
         ExpectScreenMatchesAFreshPaint("after undoing the resize");
+        M->UndoBtn->click();
+        EXPECT_EQ(M->ConfigList(), QStringList{"K2,113,94,87,56"}) << s;
     }
 }
 

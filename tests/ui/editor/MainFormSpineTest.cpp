@@ -137,14 +137,24 @@ TEST(MainFormSpine, ToolbarHoldsTheControlsInOrderWithTheirTexts) {
     for (QAction* a : f.Main->ToolBar1->actions())
         if (QWidget* w = f.Main->ToolBar1->widgetForAction(a); w && !a->isSeparator())
             widgets << w;
-    std::sort(widgets.begin(), widgets.end(),
-              [](QWidget* a, QWidget* b) { return a->x() < b->x(); });
+    // In the toolbar's order: the zoom and the placements list's button come
+    // after the described controls.
     for (QWidget* w : widgets)
         names << w->objectName();
-    // The zoom comes after the described controls.
-    EXPECT_EQ(names, (QStringList{"LoadBtn", "Panel2", "XEdit", "Panel3", "YEdit", "UndoBtn",
-                                  "RedoBtn", "SaveBtn", "ClearBtn", "EditConfigBtn", "CountryBtn",
-                                  "ToolButton5", "Panel4", "FilterEdit", "ToolButton7", "ZoomBox"}));
+    const QStringList described{"LoadBtn",  "Panel2",        "XEdit",      "Panel3",
+                                "YEdit",    "UndoBtn",       "RedoBtn",    "SaveBtn",
+                                "ClearBtn", "EditConfigBtn", "CountryBtn", "ToolButton5",
+                                "Panel4",   "FilterEdit",    "ToolButton7"};
+    EXPECT_EQ(names, (described + QStringList{"ZoomBox", "PlacementsBtn"}));
+    // The described ones lie left to right as designed, whatever the added
+    // ones need (a window too narrow for them shows them in the overflow).
+    std::sort(widgets.begin(), widgets.end(),
+              [](QWidget* a, QWidget* b) { return a->x() < b->x(); });
+    QStringList shown;
+    for (QWidget* w : widgets)
+        if (w->isVisible() && described.contains(w->objectName()))
+            shown << w->objectName();
+    EXPECT_EQ(shown, described);
     EXPECT_EQ(f.Main->ToolBar1->height(), ToolBarHeight);
     EXPECT_EQ(f.Main->LoadBtn->text(), "Load Image");
     // Each button's tool tip names its shortcut.
