@@ -140,10 +140,13 @@ def session(x, nz):
     check(saved(person, cfg, app) == placed, "the three placements are saved")
 
     # Undo and redo from the keyboard wherever the last click left the focus.
-    filter_box = atspi.find(app, role="text", name="")
+    # The filter box: right of its "Filter>" label.
+    lx, ly, lw, lh = atspi.rect(atspi.find(app, "Filter>", "label"))
+
+    filter_at = (lx + lw + 40, ly + lh // 2)
     places = [
         ("the picture", lambda: person.click_at(ix + 450, iy + 60)),
-        ("the filter box", lambda: person.click(filter_box)),
+        ("the filter box", lambda: person.click_at(*filter_at)),
         ("the field list", lambda: (person.pick(atspi.find(app, "Email", "list item")),
                                     person.key("Escape"))),
     ]
@@ -162,10 +165,11 @@ def session(x, nz):
     person.key("ctrl+f")
     person.type("email")
     person.key("Return")
-    person.click_at(ix + 300, iy + 500)
-    check(saved(person, cfg) == placed + ["Email,313,494"], "Ctrl+F, typing and Enter choose the key")
+    person.click_at(ix + 300, iy + 350)
+    lines = saved(person, cfg)
+    check(lines == placed + ["Email,313,344"], f"Ctrl+F, typing and Enter choose the key: {lines}")
     person.key("ctrl+z")
-    person.click(filter_box)
+    person.click_at(*filter_at)
     person.key("ctrl+a", "BackSpace")
     person.move(ix + 450, iy + 60)
 
@@ -200,14 +204,27 @@ def session(x, nz):
     person.click(atspi.find(app, "Placements", "check box") or atspi.find(app, "Placements"))
     person.move(ix + 450, iy + 60)
     person.key("ctrl+9")
-    check(present(app, "100 %", "text", timeout=1) is None, "Ctrl+9 shows the whole page")
-    zoom_text = atspi.text_of(atspi.find(app, role="text", name="", timeout=2))
+    time.sleep(0.5)
+    # The zoom box shows the zoom the whole page fits at; a click on the
+    # box's top edge there selects it.
+    zoom = None
+    for node in atspi._walk(app):
+        try:
+            t = atspi.text_of(node)
+        except Exception:
+            continue
+        if t and t.endswith(" %") and t[:-2].replace(".", "").isdigit():
+            zoom = float(t[:-2]) / 100
+            break
+    check(zoom is not None and zoom < 0.7, f"Ctrl+9 shows the whole page: {zoom}")
+    if zoom:
+        person.click_at(ix + int(200 * zoom), iy + int(144 * zoom) + 1)
+        person.move(ix + int(700 * zoom), iy + int(1500 * zoom))
     time.sleep(0.5)
     x.screenshot(x.find_window("Kestrova Form Designer"), SHOT)
     person.key("ctrl+0")
     person.key("F1")
-    check(present(app, role="frame", name="Help", startswith=True, timeout=10) is not None,
-          "F1 opens the help")
+    check(present(app, "Kestrova Help", timeout=10) is not None, "F1 opens the help")
 
 
 def run():

@@ -1,5 +1,6 @@
 #include "core/editor/ReducedImages.h"
 
+#include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 
 ReducedImages::ReducedImages(QObject* parent) : QObject(parent) {
@@ -46,6 +47,7 @@ QImage ReducedImages::Reduce(const QImage& image, QSize size) {
 }
 
 void ReducedImages::Wait() {
+    StartExact();
     FCoarseWatcher.waitForFinished();
     FExactWatcher.waitForFinished();
     const bool coarse = TakeCoarse();
@@ -59,6 +61,7 @@ void ReducedImages::SetSource(const QImage& image) {
     // dropped with its future: the watchers only report the new ones.
     FCoarseWatcher.setFuture(QFuture<QImage>());
     FExactWatcher.setFuture(QFuture<QImage>());
+    FStartPending = false;
     FSource = image;
     FCoarse = QImage();
     FExact = QImage();
@@ -86,9 +89,23 @@ void ReducedImages::Request(QSize size) {
     FExact = QImage();
     if (!Fits(size))
         return;
-    // One still being made for another size finishes on its own and is
-    // dropped: Qt cannot stop a plain run half-way.
-    FExactWatcher.setFuture(QtConcurrent::run(&ReducedImages::Reduce, FSource, size));
+    // Started once control is back in the event loop: the paint that shows
+    // the new zoom at once (from the coarse copy) does not share the
+    // processor with it. One still being made for another size finishes on
+    // its own and is dropped: Qt cannot stop a plain run half-way.
+    FExactWatcher.setFuture(QFuture<QImage>());
+    if (!FStartPending) {
+        FStartPending = true;
+        QTimer::singleShot(0, this, [this] { StartExact(); });
+    }
+}
+
+void ReducedImages::StartExact() {
+    if (!FStartPending)
+        return;
+    FStartPending = false;
+    if (FExact.isNull() && Fits(FExactSize))
+        FExactWatcher.setFuture(QtConcurrent::run(&ReducedImages::Reduce, FSource, FExactSize));
 }
 
 qint64 ReducedImages::BytesHeld() const {

@@ -53,11 +53,13 @@ private:
     // Take a finished copy; false when there is none (yet).
     bool TakeCoarse();
     bool TakeExact();
+    void StartExact();
 
     QImage FSource;
     QImage FCoarse;
     QImage FExact;
     QSize FExactSize;
+    bool FStartPending = false;
     QFutureWatcher<QImage> FCoarseWatcher;
     QFutureWatcher<QImage> FExactWatcher;
 };
