@@ -62,7 +62,7 @@ void ReducedImages::SetSource(const QImage& image) {
     FCoarseWatcher.setFuture(QFuture<QImage>());
     FExactWatcher.setFuture(QFuture<QImage>());
     FStartPending = false;
-    FSource = image;
+    FSource = &image;
     FCoarse = QImage();
     FExact = QImage();
     FExactSize = QSize();
@@ -74,11 +74,12 @@ void ReducedImages::SetSource(const QImage& image) {
 }
 
 bool ReducedImages::Fits(QSize size) const {
-    if (FSource.isNull() || size.isEmpty())
+    if (!FSource || FSource->isNull() || size.isEmpty())
         return false;
-    const double image = double(FSource.width()) * FSource.height();
-    const double coarse = double((FSource.width() + CoarseDivisor - 1) / CoarseDivisor) *
-                          ((FSource.height() + CoarseDivisor - 1) / CoarseDivisor);
+    const QSize source = FSource->size();
+    const double image = double(source.width()) * source.height();
+    const double coarse = double((source.width() + CoarseDivisor - 1) / CoarseDivisor) *
+                          ((source.height() + CoarseDivisor - 1) / CoarseDivisor);
     return coarse + double(size.width()) * size.height() <= MaxShare * image;
 }
 
@@ -105,7 +106,7 @@ void ReducedImages::StartExact() {
         return;
     FStartPending = false;
     if (FExact.isNull() && Fits(FExactSize))
-        FExactWatcher.setFuture(QtConcurrent::run(&ReducedImages::Reduce, FSource, FExactSize));
+        FExactWatcher.setFuture(QtConcurrent::run(&ReducedImages::Reduce, *FSource, FExactSize));
 }
 
 qint64 ReducedImages::BytesHeld() const {

@@ -24,7 +24,9 @@ public:
     // Share of the image's bytes the copies may add together.
     static constexpr double MaxShare = 0.35;
 
-    // A new image: the old copies go and the coarse copy is started.
+    // A new image: the old copies go and the coarse copy is started. The
+    // image is not copied: it must outlive this object or the next call
+    // (the view's own picture), so that a reload can reuse its memory.
     void SetSource(const QImage& image);
     // Asks for a copy of exactly size (smaller than the image). It is made
     // only when it fits the memory share; Ready() tells when it is there.
@@ -55,7 +57,7 @@ private:
     bool TakeExact();
     void StartExact();
 
-    QImage FSource;
+    const QImage* FSource = nullptr;
     QImage FCoarse;
     QImage FExact;
     QSize FExactSize;

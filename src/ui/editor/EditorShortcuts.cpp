@@ -14,6 +14,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSplitter>
 #include <QToolButton>
 
 #include <functional>
@@ -90,7 +91,7 @@ void AddEditorShortcuts(TMainForm* f) {
     AddAction(f, "ZoomResetAction", {ctrl(Qt::Key_0)}, [f] { f->Tools->ZoomCentred(1.0); });
     AddAction(f, "FitPageAction", {ctrl(Qt::Key_9)}, [f] { f->Tools->FitPage(); });
     AddAction(f, "PlacementsAction", {ctrl(Qt::Key_L)},
-              [f] { f->ShowPlacements(!f->Placements->isVisible()); });
+              [f] { ShowPlacements(f, !f->Placements->isVisible()); });
     AddAction(f, "EscapeAction", {QKeySequence(Qt::Key_Escape)}, [f] { f->EscapePressed(); });
     AddAction(f, "DeleteAction", {QKeySequence(Qt::Key_Delete)},
               [f] { f->Tools->Selecting.DeleteSelected(); });
@@ -124,4 +125,32 @@ void AddShortcutsToToolTips(TMainForm* f) {
         if (!tip.endsWith(suffix))
             t.widget->setToolTip(tip + suffix);
     }
+}
+
+void ShowPlacements(TMainForm* f, bool show) {
+    if (show == f->Placements->isVisible())
+        return;
+    QSplitter* splitter = f->Splitter;
+    QList<int> sizes = splitter->sizes();
+    // Hidden again, the parts get back the widths they had, unless the
+    // window changed meanwhile.
+    const char* before = "kfdSizesWithoutList";
+    if (show) {
+        splitter->setProperty(before, QVariant::fromValue(sizes));
+        constexpr int Width = 260;
+        const int take = std::min(Width, std::max(0, sizes[1] - f->CheckListBox1->minimumWidth()));
+        sizes[1] -= take;
+        sizes[2] = take;
+        f->Placements->show();
+    } else {
+        const QList<int> old = splitter->property(before).value<QList<int>>();
+        if (old.size() == sizes.size() &&
+            old[0] + old[1] + splitter->handleWidth() == sizes[0] + sizes[1] + sizes[2])
+            sizes = old;
+        else
+            sizes = {sizes[0], sizes[1] + sizes[2] + splitter->handleWidth(), 0};
+        f->Placements->hide();
+    }
+    splitter->setSizes(sizes);
+    f->PlacementsBtn->setChecked(show);
 }

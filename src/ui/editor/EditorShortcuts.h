@@ -11,3 +11,6 @@ void AddEditorShortcuts(TMainForm* form);
 
 // Appends each button's shortcut to its (translated) tool tip.
 void AddShortcutsToToolTips(TMainForm* form);
+
+// Shows or hides the placements list, taking its room from the field list.
+void ShowPlacements(TMainForm* form, bool show);

@@ -256,5 +256,5 @@ void TMainForm::BuildControls() {
                 Tools->ScrollIntoView(Document->IndexOfLine(id));
             }));
     connect(PlacementsBtn, &QToolButton::toggled, this,
-            Guarded([this](bool on) { ShowPlacements(on); }));
+            Guarded([this](bool on) { ShowPlacements(this, on); }));
 }

@@ -542,45 +542,6 @@ void TMainForm::SelectionChanged(quint64 lineId) {
     Placements->SelectLine(lineId);
 }
 
-void TMainForm::PointerMoved(QPoint client) {
-    if (!Placements->isVisible())
-        return;
-    const QPoint pixel =
-        Image1->Zoom()->ImagePixel(Image1->mapFrom(ScrollBox1->viewport(), QPointF(client)));
-    if (!Image1->Picture.rect().contains(pixel)) {
-        Placements->ShowPointer(std::nullopt, QString());
-        return;
-    }
-    // What a click there would store: the key offset, and never a 0.
-    const QString line =
-        CurrentText.isEmpty()
-            ? QString()
-            : FormatPointEntry(CurrentText,
-                               LayoutDocument::StoredCoordinate(pixel.x() + KeyOffsetX),
-                               LayoutDocument::StoredCoordinate(pixel.y() + KeyOffsetY));
-    Placements->ShowPointer(pixel, line);
-}
-
-void TMainForm::ShowPlacements(bool show) {
-    if (show == Placements->isVisible())
-        return;
-    QList<int> sizes = Splitter->sizes();
-    constexpr int Width = 260;
-    if (show) {
-        const int take = std::min(Width, std::max(0, sizes[1] - CheckListBox1->minimumWidth()));
-        sizes[1] -= take;
-        sizes[2] = take;
-        Placements->show();
-        Splitter->setSizes(sizes);
-    } else {
-        sizes[1] += sizes[2];
-        sizes[2] = 0;
-        Placements->hide();
-        Splitter->setSizes(sizes);
-    }
-    PlacementsBtn->setChecked(show);
-}
-
 bool TMainForm::CanUndo() const {
     return Document->UndoStack()->canUndo();
 }

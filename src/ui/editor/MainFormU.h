@@ -122,10 +122,6 @@ public:
     void CheckListBox1Click();
     // Escape: drops the chosen key, or else the selection.
     void EscapePressed();
-    // The pointer is at client (image area coordinates).
-    void PointerMoved(QPoint client);
-    // Shows or hides the placements list, taking its room from the field list.
-    void ShowPlacements(bool show);
     void UndoBtnClick();
     void RedoBtnClick();
     // Whether Undo has a step to take back.

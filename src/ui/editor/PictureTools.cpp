@@ -9,6 +9,7 @@
 #include "ui/editor/ImageControl.h"
 #include "ui/editor/MainFormU.h"
 #include "ui/editor/MouseCoordsWindow.h"
+#include "ui/editor/PlacementsPanel.h"
 #include "ui/editor/Zoomable.h"
 
 #include <QApplication>
@@ -290,7 +291,26 @@ void TPictureTools::ShowCoordinates(QPoint client) {
         shown = zoom->ImagePixel(F->Image1->mapFrom(F->ScrollBox1->viewport(), QPointF(client)));
     F->XEdit->setText(QString::number(shown.x()));
     F->YEdit->setText(QString::number(shown.y()));
-    F->PointerMoved(client);
+    ShowPointer(client);
+}
+
+void TPictureTools::ShowPointer(QPoint client) {
+    if (!F->Placements->isVisible())
+        return;
+    const QPoint pixel = F->Image1->Zoom()->ImagePixel(
+        F->Image1->mapFrom(F->ScrollBox1->viewport(), QPointF(client)));
+    if (!F->Image1->Picture.rect().contains(pixel)) {
+        F->Placements->ShowPointer(std::nullopt, QString());
+        return;
+    }
+    // What a click there would store: the key offset, and never a 0.
+    const QString line =
+        F->CurrentText.isEmpty()
+            ? QString()
+            : FormatPointEntry(F->CurrentText,
+                               LayoutDocument::StoredCoordinate(pixel.x() + KeyOffsetX),
+                               LayoutDocument::StoredCoordinate(pixel.y() + KeyOffsetY));
+    F->Placements->ShowPointer(pixel, line);
 }
 
 void TPictureTools::Enter() {

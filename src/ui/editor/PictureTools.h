@@ -140,6 +140,10 @@ public:
     void ScrollIntoView(int index);
 
 private:
+    // The placements list's pointer line: the image pixel under client and,
+    // with a key chosen, the line a click there would store.
+    void ShowPointer(QPoint client);
+
     TMainForm* F;
     bool FLeftCapture = false;
     bool FPointerOverImage = false;

@@ -3,11 +3,15 @@
 #include "EditorFixture.h"
 
 #include "core/editor/LayoutDocument.h"
+#include "core/editor/PlacementsModel.h"
+#include "ui/editor/PlacementsPanel.h"
 #include "ui/editor/Zoomable.h"
 
 #include <QAction>
 #include <QComboBox>
+#include <QLabel>
 #include <QScreen>
+#include <QTableView>
 #include <QWheelEvent>
 
 #include <cmath>
@@ -348,6 +352,67 @@ TEST_F(EditingTest, ShortcutsWorkWhereverTheFocusIs) {
     M->FilterEdit->setFocus();
     QTest::keyClick(M->FilterEdit, Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(M->ConfigList().size(), 2);
+}
+
+TEST_F(EditingTest, PlacementsListFollowsTheSelectionAndEditsInPlace) {
+    EXPECT_FALSE(M->Placements->isVisible()); // the start geometry is kept
+    PlaceAt("K", {100, 50});
+    PlaceAt("K2,a second key", {300, 400});
+    const int listWidth = M->CheckListBox1->width();
+    Key(Qt::Key_L, Qt::ControlModifier, M->CheckListBox1);
+    ASSERT_TRUE(M->Placements->isVisible());
+    EXPECT_TRUE(M->PlacementsBtn->isChecked());
+    EXPECT_GE(M->CheckListBox1->width(), 120);
+    EXPECT_LT(M->CheckListBox1->width(), listWidth);
+    QTableView* view = M->Placements->View;
+    ASSERT_EQ(view->model()->rowCount(), 2);
+
+    // A row chosen at 300 %: its placement is selected and scrolled into view.
+    SetZoom(3.0);
+    M->ScrollBox1->horizontalScrollBar()->setValue(0);
+    M->ScrollBox1->verticalScrollBar()->setValue(0);
+    const QRect row = view->visualRect(view->model()->index(1, PlacementsModel::KeyColumn));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, row.center());
+    EXPECT_EQ(M->Image1->SelectedIndex(), 1);
+    EXPECT_EQ(M->CheckListBox1->Model()->Highlighted(), 1);
+    const QPoint shown = Over({313, 394});
+    EXPECT_TRUE(M->ScrollBox1->viewport()->rect().contains(shown));
+    // The picture's selection selects the row.
+    M->ScrollBox1->horizontalScrollBar()->setValue(0);
+    M->ScrollBox1->verticalScrollBar()->setValue(0);
+    Click(Over({116, 50}));
+    EXPECT_EQ(M->Placements->SelectedLine(), M->Document->LineId(0));
+    SetZoom(1.0);
+    M->ScrollBox1->horizontalScrollBar()->setValue(0);
+    M->ScrollBox1->verticalScrollBar()->setValue(0);
+
+    // The pointer line: the image pixel, and with a key chosen the line.
+    ChooseKey("Surname,Family name of the person");
+    Move(Over({200, 6}));
+    EXPECT_EQ(M->Placements->PointerLabel->text(),
+              "Image pixel 200, 6: a click stores Surname,213,1");
+    Key(Qt::Key_Escape);
+
+    // A cell edited in place changes the line in its place; one undo step.
+    const QModelIndex x = view->model()->index(0, PlacementsModel::XColumn);
+    view->setFocus();
+    view->setCurrentIndex(x);
+    QTest::keyClick(view, Qt::Key_F2);
+    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_NE(editor, nullptr);
+    editor->selectAll();
+    QTest::keyClicks(editor, "140");
+    QTest::keyClick(editor, Qt::Key_Return);
+    QApplication::processEvents(); // the delegate commits on the loop's next turn
+    EXPECT_EQ(M->ConfigList(), (QStringList{"K,140,44", "K2,313,394"}));
+    ExpectScreenMatchesAFreshPaint("after the cell edit");
+    M->UndoBtn->click();
+    EXPECT_EQ(M->ConfigList(), (QStringList{"K,113,44", "K2,313,394"}));
+
+    Key(Qt::Key_L, Qt::ControlModifier, M->CheckListBox1);
+    EXPECT_FALSE(M->Placements->isVisible());
+    // The field list gets its room back (within the handle's width).
+    EXPECT_NEAR(M->CheckListBox1->width(), listWidth, M->Splitter->handleWidth());
 }
 
 } // namespace
