@@ -210,7 +210,22 @@ void TMainForm::Init() {
 // window then grows, within the screen, so that no control ends up in the
 // toolbar's overflow menu where a user would not look for it.
 void TMainForm::FitToolBarToTexts() {
-    const int missing = ToolBar1->sizeHint().width() - ToolBar1->width();
+    // Only the described controls count: what was added after them (the zoom,
+    // the placements list's button) waits in the toolbar's overflow until the
+    // window is wide enough, so that the design width holds.
+    QList<QAction*> added;
+    bool after = false;
+    for (QAction* a : ToolBar1->actions()) {
+        if (after && a->isVisible())
+            added << a;
+        after = after || ToolBar1->widgetForAction(a) == ToolButton7;
+    }
+    for (QAction* a : added)
+        a->setVisible(false);
+    const int needed = ToolBar1->sizeHint().width();
+    for (QAction* a : added)
+        a->setVisible(true);
+    const int missing = needed - ToolBar1->width();
     if (missing <= 0)
         return;
     QRect room = geometry().adjusted(0, 0, missing, 0);
