@@ -112,7 +112,9 @@ TEST(LoadLanguage, GermanTranslatesTheThreeWindowsAndLeavesTheOthersEnglish) {
     ASSERT_GE(using_, 0) << log.join(u'\n').toStdString();
     EXPECT_EQ(log.value(using_ + 1), QStringLiteral("DEBUG3: Loading language: German"));
     EXPECT_EQ(MainTexts(), (QStringList{"Kestrova Form Designer v2.2", "Bild laden",
-                                        "Die .PNG- und die .CFG-Datei von der Festplatte laden",
+                                        // the button's shortcut after its hint
+                                        "Die .PNG- und die .CFG-Datei von der Festplatte laden "
+                                        "(Ctrl+O)",
                                         "&Hilfe", "Land", "Filter>"}));
     EXPECT_EQ(CountryTexts(), (QStringList{"Land", "Land hinzufügen", "Abbrechen"}));
     EXPECT_EQ(HelpTexts()[0], QStringLiteral("Kestrova-Hilfe"));
