@@ -152,6 +152,24 @@ TEST_F(PlacementsPanelTest, ABadValueIsRefusedWithTheOldValueBackAndAMessageInTh
     EXPECT_EQ(Panel->Message(), "");
 }
 
+TEST_F(PlacementsPanelTest, TheMessageGoesWithTheLinesItWasAbout) {
+    Load({"K,113,44"});
+    EditCell(0, Col::XColumn, "x");
+    EXPECT_NE(Panel->Message(), "");
+    Document.Reload();
+    EXPECT_EQ(Panel->Message(), "");
+}
+
+TEST_F(PlacementsPanelTest, ALanguageChangeHasTheViewAskForHeadersAndToolTipsAgain) {
+    Load({"K,113,44"});
+    QSignalSpy headers(Panel->Model, &QAbstractItemModel::headerDataChanged);
+    QSignalSpy cells(Panel->Model, &QAbstractItemModel::dataChanged);
+    QEvent change(QEvent::LanguageChange);
+    QApplication::sendEvent(Panel, &change);
+    EXPECT_EQ(headers.count(), 1);
+    EXPECT_EQ(cells.count(), 1);
+}
+
 TEST_F(PlacementsPanelTest, LinesThatFailTheReadingRulesAreGreyedAndCannotBeChosenOrEdited) {
     Panel->SetMasterLines({"K", "Box"});
     Load({"K,113,44", "K,0,45", "Zed,20,60"});
