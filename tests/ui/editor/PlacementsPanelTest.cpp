@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -14,6 +15,7 @@
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
+#include <QToolTip>
 #include <QUndoStack>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
@@ -185,6 +187,19 @@ TEST_F(PlacementsPanelTest, LinesThatFailTheReadingRulesAreGreyedAndCannotBeChos
     Press(Qt::Key_Delete);
     EXPECT_EQ(Document.ConfigList(), (QStringList{"K,113,44", "K,0,45", "Zed,20,60"}));
     EXPECT_EQ(Document.UndoStack()->count(), 0);
+
+    // The reasons show where the pointer rests, on greyed rows too.
+    auto toolTipAt = [&](int row, int column) {
+        const QPoint at = CellRect(row, column).center();
+        QHelpEvent help(QEvent::ToolTip, at, View->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(View->viewport(), &help);
+        return QToolTip::isVisible() ? QToolTip::text() : QString();
+    };
+    EXPECT_EQ(toolTipAt(1, Col::YColumn),
+              "Not read as a placement: an X or Y of 0 means no position.\n"
+              "The line is written back unchanged.");
+    EXPECT_EQ(toolTipAt(2, Col::KeyColumn), "The key \"Zed\" is not in the master list.");
+    QToolTip::hideText();
 
     // Seen as drawn: the unread line's text in the disabled grey, the
     // unknown key's in the mark colour, the plain one in the text colour.
