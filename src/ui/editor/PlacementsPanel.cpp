@@ -113,6 +113,9 @@ void PlacementsPanel::SetKeyFont(const QFont& font) {
 void PlacementsPanel::SelectLine(quint64 lineId) {
     ++FQuietSelection;
     SelectRowOfLine(lineId);
+    // Asked for in the middle of a change of the document (a handler of one
+    // of its signals): this is the selection to keep when the change ends.
+    FLineBeforeChange = SelectedLine();
     --FQuietSelection;
 }
 

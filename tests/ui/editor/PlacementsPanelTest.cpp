@@ -322,6 +322,21 @@ TEST_F(PlacementsPanelTest, AReplacedLineMovesToTheEndOfTheListAndTheViewFollows
     EXPECT_EQ(View->selectionModel()->selectedRows().value(0).row(), 1);
 }
 
+TEST_F(PlacementsPanelTest, ALineSelectedWhileTheDocumentChangesStaysSelected) {
+    Load({"K,113,44", "Box,10,20,300,40"});
+    Panel->SelectLine(Document.LineId(0));
+    // A caller that selects the new placement as soon as it is told of it,
+    // before the change has ended.
+    QObject::connect(
+        Panel->Model, &QAbstractItemModel::rowsInserted, Panel,
+        [this](const QModelIndex&, int row) { Panel->SelectLine(Document.LineId(row)); });
+    Document.PlacePoint("New", 5, 6);
+    EXPECT_EQ(Panel->SelectedLine(), Document.LineId(2));
+    Document.PlacePoint("K", 7, 8); // re-placed: the selected line goes, the new one comes
+    EXPECT_EQ(Panel->SelectedLine(), Document.LineId(2));
+    EXPECT_EQ(Cell(2, Col::KeyColumn), "K");
+}
+
 TEST_F(PlacementsPanelTest, ThePointerLineShowsThePixelAndTheLineAClickWouldStore) {
     Panel->ShowPointer(QPoint(120, 45), {});
     EXPECT_EQ(Panel->PointerLabel->text(), "Image pixel 120, 45");
