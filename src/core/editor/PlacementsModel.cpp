@@ -95,6 +95,11 @@ void PlacementsModel::SetKeyFont(const QFont& font) {
     MarksChanged();
 }
 
+void PlacementsModel::TextsChanged() {
+    emit headerDataChanged(Qt::Horizontal, 0, ColumnCount - 1);
+    MarksChanged();
+}
+
 void PlacementsModel::MarksChanged() {
     if (rowCount() > 0)
         emit dataChanged(index(0, 0), index(rowCount() - 1, ColumnCount - 1),

@@ -45,6 +45,9 @@ public:
     // key's text for the outside test.
     void SetKeyFont(const QFont& font);
 
+    // The language changed: headers and tool tips are looked up anew.
+    void TextsChanged();
+
     // The line id of row (0 when out of range), and the row of a line id (-1
     // when the line is not in the document).
     quint64 LineIdAt(int row) const;

@@ -92,6 +92,8 @@ PlacementsPanel::PlacementsPanel(LayoutDocument* document, QWidget* parent)
                     View->verticalHeader()->sizeHint().width() + 2 * View->frameWidth() + 20);
 
     connect(Model, &PlacementsModel::EditMessage, MessageLabel, &QLabel::setText);
+    // A refusal is about a cell of the lines that were shown.
+    connect(document, &LayoutDocument::DocumentReset, MessageLabel, &QLabel::clear);
     connect(View->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &PlacementsPanel::UserSelectionChanged);
 }
@@ -104,9 +106,16 @@ void PlacementsPanel::SetImageSize(QSize size) {
     Model->SetImageSize(size);
 }
 
+void PlacementsPanel::SetKeyFont(const QFont& font) {
+    Model->SetKeyFont(font);
+}
+
 void PlacementsPanel::SelectLine(quint64 lineId) {
     ++FQuietSelection;
     SelectRowOfLine(lineId);
+    // Asked for in the middle of a change of the document (a handler of one
+    // of its signals): this is the selection to keep when the change ends.
+    FLineBeforeChange = SelectedLine();
     --FQuietSelection;
 }
 
@@ -166,6 +175,13 @@ bool PlacementsPanel::eventFilter(QObject* watched, QEvent* event) {
         }
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void PlacementsPanel::changeEvent(QEvent* event) {
+    // The model's texts are looked up when shown; the views must ask again.
+    if (event->type() == QEvent::LanguageChange)
+        Model->TextsChanged();
+    QWidget::changeEvent(event);
 }
 
 void PlacementsPanel::DeleteSelected() {

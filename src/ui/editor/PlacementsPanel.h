@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFont>
 #include <QPoint>
 #include <QSize>
 #include <QString>
@@ -27,6 +28,10 @@ public:
     void SetMasterLines(const QStringList& masterLines);
     // Placements lying partly outside an image of this size are marked.
     void SetImageSize(QSize size);
+    // The font keys are written in on the picture (KeyFont(FormFontSize)):
+    // the outside test measures a key's text in it. Until set, the default
+    // FormFontSize of 12 points is assumed.
+    void SetKeyFont(const QFont& font);
     // Selects the row of the line and scrolls it into view; 0 (or a line not
     // in the document) selects none. Does not emit LineSelected.
     void SelectLine(quint64 lineId);
@@ -51,6 +56,7 @@ signals:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void UserSelectionChanged();

@@ -1,5 +1,6 @@
 #include "core/editor/PlacementsModel.h"
 #include "common/TempProfile.h"
+#include "core/editor/EntryDrawing.h"
 #include "core/editor/LayoutDocument.h"
 #include "core/support/TextFile.h"
 
@@ -271,6 +272,21 @@ TEST(PlacementsModel, AMarkFollowsAnEditOfItsLine) {
     EXPECT_EQ(f.ToolTip(0), "The placement lies partly outside the image (200 x 100 pixels).");
     f.Document.UndoStack()->undo();
     EXPECT_EQ(f.ToolTip(0), "");
+}
+
+TEST(PlacementsModel, TheKeysTextIsMeasuredInTheFontItIsWrittenIn) {
+    Fixture f;
+    f.Model.SetImageSize(QSize(200, 100));
+    f.Load({"K,10,10", "AMuchLongerKeyName,10,10"});
+    EXPECT_EQ(f.ToolTip(0), "");
+    EXPECT_EQ(f.ToolTip(1), "");
+    ModelSignals s(f.Model);
+    f.Model.SetKeyFont(KeyFont(90)); // 120 pixels: taller than the image
+    EXPECT_EQ(s.Take(), QStringList{"~0-1"});
+    EXPECT_NE(f.ToolTip(0), "");
+    f.Model.SetKeyFont(KeyFont(22)); // one letter fits, eighteen run over the right edge
+    EXPECT_EQ(f.ToolTip(0), "");
+    EXPECT_NE(f.ToolTip(1), "");
 }
 
 TEST(PlacementsModel, LinesThatFailTheReadingRulesAreGreyedReadOnlyAndSayWhy) {

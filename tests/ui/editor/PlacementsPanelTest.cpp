@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -14,6 +15,7 @@
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
+#include <QToolTip>
 #include <QUndoStack>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
@@ -152,6 +154,24 @@ TEST_F(PlacementsPanelTest, ABadValueIsRefusedWithTheOldValueBackAndAMessageInTh
     EXPECT_EQ(Panel->Message(), "");
 }
 
+TEST_F(PlacementsPanelTest, TheMessageGoesWithTheLinesItWasAbout) {
+    Load({"K,113,44"});
+    EditCell(0, Col::XColumn, "x");
+    EXPECT_NE(Panel->Message(), "");
+    Document.Reload();
+    EXPECT_EQ(Panel->Message(), "");
+}
+
+TEST_F(PlacementsPanelTest, ALanguageChangeHasTheViewAskForHeadersAndToolTipsAgain) {
+    Load({"K,113,44"});
+    QSignalSpy headers(Panel->Model, &QAbstractItemModel::headerDataChanged);
+    QSignalSpy cells(Panel->Model, &QAbstractItemModel::dataChanged);
+    QEvent change(QEvent::LanguageChange);
+    QApplication::sendEvent(Panel, &change);
+    EXPECT_EQ(headers.count(), 1);
+    EXPECT_EQ(cells.count(), 1);
+}
+
 TEST_F(PlacementsPanelTest, LinesThatFailTheReadingRulesAreGreyedAndCannotBeChosenOrEdited) {
     Panel->SetMasterLines({"K", "Box"});
     Load({"K,113,44", "K,0,45", "Zed,20,60"});
@@ -167,6 +187,19 @@ TEST_F(PlacementsPanelTest, LinesThatFailTheReadingRulesAreGreyedAndCannotBeChos
     Press(Qt::Key_Delete);
     EXPECT_EQ(Document.ConfigList(), (QStringList{"K,113,44", "K,0,45", "Zed,20,60"}));
     EXPECT_EQ(Document.UndoStack()->count(), 0);
+
+    // The reasons show where the pointer rests, on greyed rows too.
+    auto toolTipAt = [&](int row, int column) {
+        const QPoint at = CellRect(row, column).center();
+        QHelpEvent help(QEvent::ToolTip, at, View->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(View->viewport(), &help);
+        return QToolTip::isVisible() ? QToolTip::text() : QString();
+    };
+    EXPECT_EQ(toolTipAt(1, Col::YColumn),
+              "Not read as a placement: an X or Y of 0 means no position.\n"
+              "The line is written back unchanged.");
+    EXPECT_EQ(toolTipAt(2, Col::KeyColumn), "The key \"Zed\" is not in the master list.");
+    QToolTip::hideText();
 
     // Seen as drawn: the unread line's text in the disabled grey, the
     // unknown key's in the mark colour, the plain one in the text colour.
@@ -287,6 +320,21 @@ TEST_F(PlacementsPanelTest, AReplacedLineMovesToTheEndOfTheListAndTheViewFollows
     EXPECT_EQ(View->model()->rowCount(), 2);
     Panel->SelectLine(Document.LineId(1));
     EXPECT_EQ(View->selectionModel()->selectedRows().value(0).row(), 1);
+}
+
+TEST_F(PlacementsPanelTest, ALineSelectedWhileTheDocumentChangesStaysSelected) {
+    Load({"K,113,44", "Box,10,20,300,40"});
+    Panel->SelectLine(Document.LineId(0));
+    // A caller that selects the new placement as soon as it is told of it,
+    // before the change has ended.
+    QObject::connect(
+        Panel->Model, &QAbstractItemModel::rowsInserted, Panel,
+        [this](const QModelIndex&, int row) { Panel->SelectLine(Document.LineId(row)); });
+    Document.PlacePoint("New", 5, 6);
+    EXPECT_EQ(Panel->SelectedLine(), Document.LineId(2));
+    Document.PlacePoint("K", 7, 8); // re-placed: the selected line goes, the new one comes
+    EXPECT_EQ(Panel->SelectedLine(), Document.LineId(2));
+    EXPECT_EQ(Cell(2, Col::KeyColumn), "K");
 }
 
 TEST_F(PlacementsPanelTest, ThePointerLineShowsThePixelAndTheLineAClickWouldStore) {
