@@ -1,0 +1,488 @@
+#include "core/analysis/BoxFinder.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+// How the search goes: the page is cut into dark (ink) and light (paper)
+// pixels at a threshold under the paper's own shade; short breaks in long
+// lines are closed; the light pixels are joined into 4-connected regions in
+// one pass over their row runs (union-find); a region that touches no edge
+// of the page is enclosed by ink, and it is a box when it fills an upright
+// rectangle with straight sides. Text inside a box only makes holes in its
+// region, shared lines need nothing special, and rounded corners and a small
+// skew only shave the region's corners. Every pass is linear in the pixels,
+// and the run store is capped, so no page costs more than a bounded time and
+// memory.
+
+namespace {
+
+// Above this many light runs the page is noise, not a form.
+constexpr qint64 RunLimit = 8'000'000;
+// Smallest inner side of a box, in pixels (a 72-DPI check box is about 8).
+constexpr int MinSide = 5;
+
+struct Source {
+    QImage Image; // one of the formats Luminance reads
+    QRect Area;
+};
+
+Source Prepare(const QImage& image, const QRect& area) {
+    Source s{image, area};
+    switch (image.format()) {
+    case QImage::Format_RGB32:
+    case QImage::Format_ARGB32:
+    case QImage::Format_ARGB32_Premultiplied:
+    case QImage::Format_Grayscale8:
+        break;
+    case QImage::Format_Grayscale16:
+        s.Image = image.copy(area).convertToFormat(QImage::Format_Grayscale8);
+        s.Area = QRect(QPoint(0, 0), area.size());
+        break;
+    default:
+        s.Image = image.copy(area).convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32
+                                                                           : QImage::Format_RGB32);
+        s.Area = QRect(QPoint(0, 0), area.size());
+        break;
+    }
+    return s;
+}
+
+// One row of the area as luminance over white paper (0 black, 255 white).
+void Luminance(const Source& s, int y, uint8_t* out) {
+    const int w = s.Area.width();
+    const uchar* line = s.Image.constScanLine(s.Area.top() + y);
+    if (s.Image.format() == QImage::Format_Grayscale8) {
+        std::copy(line + s.Area.left(), line + s.Area.left() + w, out);
+        return;
+    }
+    const QRgb* px = reinterpret_cast<const QRgb*>(line) + s.Area.left();
+    const QImage::Format f = s.Image.format();
+    for (int x = 0; x < w; ++x) {
+        const QRgb c = px[x];
+        int lum = (qRed(c) * 77 + qGreen(c) * 150 + qBlue(c) * 29) >> 8;
+        if (f == QImage::Format_ARGB32) {
+            const int a = qAlpha(c);
+            lum = (lum * a + 255 * (255 - a)) / 255;
+        } else if (f == QImage::Format_ARGB32_Premultiplied) {
+            lum = std::min(255, lum + 255 - qAlpha(c));
+        }
+        out[x] = uint8_t(lum);
+    }
+}
+
+// The paper's shade: the commonest light value of a sample of the area.
+int PaperShade(const Source& s, std::vector<uint8_t>& row) {
+    qint64 hist[256] = {};
+    const int h = s.Area.height();
+    const int step = std::max(1, h / 512);
+    for (int y = 0; y < h; y += step) {
+        Luminance(s, y, row.data());
+        for (int x = 0; x < s.Area.width(); x += 3)
+            ++hist[row[size_t(x)]];
+    }
+    int best = 255;
+    qint64 bestCount = 0;
+    for (int v = 100; v < 256; ++v) {
+        // A little smoothing: a noisy paper spreads over neighbouring shades.
+        const qint64 c = hist[v] + (v > 0 ? hist[v - 1] : 0) + (v < 255 ? hist[v + 1] : 0);
+        if (c > bestCount) {
+            bestCount = c;
+            best = v;
+        }
+    }
+    return best;
+}
+
+// Whether a break of gap pixels between two ink runs of lengths a and b is
+// a flaw in one line: a pixel or two inside a line at least three thick, or
+// up to about 2 % of the line's length.
+bool Bridges(int gap, int a, int b) {
+    return (gap <= 2 && a >= 3 && b >= 3) || qint64(gap) * 45 <= qint64(a) + b;
+}
+
+class Finder {
+public:
+    Finder(const Source& s, const BoxSearchCancelFn& cancelled)
+        : S(s), W(s.Area.width()), H(s.Area.height()), Cancelled(cancelled) {}
+
+    bool Run(QVector<QRect>& boxes) {
+        if (!BuildMask() || !CloseColumns() || !Label())
+            return false;
+        Judge(boxes);
+        return true;
+    }
+
+private:
+    bool Stop(int y) const { return (y & 63) == 0 && Cancelled && Cancelled(); }
+
+    bool BuildMask() {
+        Mask.assign(size_t(W) * size_t(H), 0);
+        std::vector<uint8_t> lum(static_cast<size_t>(W));
+        const int paper = PaperShade(S, lum);
+        const int threshold = paper * 7 / 10;
+        for (int y = 0; y < H; ++y) {
+            if (Stop(y))
+                return false;
+            Luminance(S, y, lum.data());
+            uint8_t* m = &Mask[size_t(y) * size_t(W)];
+            for (int x = 0; x < W; ++x)
+                m[x] = lum[size_t(x)] < threshold;
+            // Close breaks along the row.
+            int prevStart = -1, prevEnd = -1;
+            for (int x = 0; x < W;) {
+                if (!m[x]) {
+                    ++x;
+                    continue;
+                }
+                const int start = x;
+                while (x < W && m[x])
+                    ++x;
+                if (prevEnd >= 0 && Bridges(start - prevEnd, prevEnd - prevStart, x - start)) {
+                    std::fill(m + prevEnd, m + start, uint8_t(1));
+                } else {
+                    prevStart = start;
+                }
+                prevEnd = x;
+            }
+        }
+        return true;
+    }
+
+    void CloseColumnRun(int x, int start, int end, std::vector<int>& prevStart,
+                        std::vector<int>& prevEnd) {
+        const size_t ux = size_t(x);
+        if (prevEnd[ux] >= 0 &&
+            Bridges(start - prevEnd[ux], prevEnd[ux] - prevStart[ux], end - start)) {
+            for (int y = prevEnd[ux]; y < start; ++y)
+                Mask[size_t(y) * size_t(W) + ux] = 1;
+        } else {
+            prevStart[ux] = start;
+        }
+        prevEnd[ux] = end;
+    }
+
+    // The same closing down the columns, one row at a time.
+    bool CloseColumns() {
+        std::vector<int> prevStart(size_t(W), -1), prevEnd(size_t(W), -1), cur(size_t(W), -1);
+        for (int y = 0; y < H; ++y) {
+            if (Stop(y))
+                return false;
+            const uint8_t* m = &Mask[size_t(y) * size_t(W)];
+            for (int x = 0; x < W; ++x) {
+                const size_t ux = size_t(x);
+                if (m[x]) {
+                    if (cur[ux] < 0)
+                        cur[ux] = y;
+                } else if (cur[ux] >= 0) {
+                    CloseColumnRun(x, cur[ux], y, prevStart, prevEnd);
+                    cur[ux] = -1;
+                }
+            }
+        }
+        for (int x = 0; x < W; ++x)
+            if (cur[size_t(x)] >= 0)
+                CloseColumnRun(x, cur[size_t(x)], H, prevStart, prevEnd);
+        return true;
+    }
+
+    int Find(int r) {
+        while (Parent[size_t(r)] != r) {
+            Parent[size_t(r)] = Parent[size_t(Parent[size_t(r)])];
+            r = Parent[size_t(r)];
+        }
+        return r;
+    }
+
+    void Unite(int a, int b) {
+        a = Find(a);
+        b = Find(b);
+        if (a != b)
+            Parent[size_t(std::max(a, b))] = std::min(a, b);
+    }
+
+    // Light regions, 4-connected, from the row runs.
+    bool Label() {
+        RowFirst.assign(size_t(H) + 1, 0);
+        for (int y = 0; y < H; ++y) {
+            if (Stop(y))
+                return false;
+            RowFirst[size_t(y)] = int(Start.size());
+            int above = y > 0 ? RowFirst[size_t(y - 1)] : 0;
+            const uint8_t* m = &Mask[size_t(y) * size_t(W)];
+            for (int x = 0; x < W;) {
+                if (m[x]) {
+                    ++x;
+                    continue;
+                }
+                const int s = x;
+                while (x < W && !m[x])
+                    ++x;
+                if (qint64(Start.size()) >= RunLimit)
+                    return false;
+                Start.push_back(s);
+                End.push_back(x);
+                const int r = int(Parent.size());
+                Parent.push_back(r);
+                // The runs above that overlap this one: both rows are in
+                // order, so one pointer walks the row above once.
+                while (above < RowFirst[size_t(y)] && End[size_t(above)] <= s)
+                    ++above;
+                for (int p = above; p < RowFirst[size_t(y)] && Start[size_t(p)] < x; ++p)
+                    Unite(r, p);
+            }
+        }
+        RowFirst[size_t(H)] = int(Start.size());
+        return true;
+    }
+
+    struct Region {
+        int Left = INT_MAX, Right = -1, Top = INT_MAX, Bottom = -1; // inclusive
+        qint64 Area = 0;
+        bool Open = false; // touches the area's edge
+        int Offset = -1;   // into the row extents, for candidates
+    };
+
+    void Judge(QVector<QRect>& boxes) {
+        const int n = int(Start.size());
+        std::vector<Region> regions;
+        std::vector<int> regionOf(static_cast<size_t>(n));
+        std::vector<int> idOfRoot(size_t(n), -1);
+        for (int y = 0; y < H; ++y) {
+            for (int r = RowFirst[size_t(y)]; r < RowFirst[size_t(y) + 1]; ++r) {
+                const int root = Find(r);
+                int& id = idOfRoot[size_t(root)];
+                if (id < 0) {
+                    id = int(regions.size());
+                    regions.emplace_back();
+                }
+                regionOf[size_t(r)] = id;
+                Region& g = regions[size_t(id)];
+                const int s = Start[size_t(r)], e = End[size_t(r)];
+                g.Left = std::min(g.Left, s);
+                g.Right = std::max(g.Right, e - 1);
+                g.Top = std::min(g.Top, y);
+                g.Bottom = std::max(g.Bottom, y);
+                g.Area += e - s;
+                if (s == 0 || e == W || y == 0 || y == H - 1)
+                    g.Open = true;
+            }
+        }
+        Parent.clear();
+        Parent.shrink_to_fit();
+        // Row extents (first and last light pixel of each row) of the
+        // regions that may be boxes.
+        size_t total = 0;
+        for (Region& g : regions) {
+            if (g.Open || g.Right - g.Left + 1 < MinSide || g.Bottom - g.Top + 1 < MinSide)
+                continue;
+            g.Offset = int(total);
+            total += size_t(g.Bottom - g.Top + 1);
+        }
+        std::vector<int> lefts(total, INT_MAX), rights(total, -1);
+        for (int y = 0; y < H; ++y) {
+            for (int r = RowFirst[size_t(y)]; r < RowFirst[size_t(y) + 1]; ++r) {
+                const Region& g = regions[size_t(regionOf[size_t(r)])];
+                if (g.Offset < 0)
+                    continue;
+                const size_t i = size_t(g.Offset + y - g.Top);
+                lefts[i] = std::min(lefts[i], Start[size_t(r)]);
+                rights[i] = std::max(rights[i], End[size_t(r)] - 1);
+            }
+        }
+        for (const Region& g : regions) {
+            if (g.Offset < 0)
+                continue;
+            QRect inner;
+            if (IsBox(g, &lefts[size_t(g.Offset)], &rights[size_t(g.Offset)], inner))
+                boxes.push_back(inner.translated(S.Area.topLeft()));
+        }
+    }
+
+    static int Median(std::vector<int> v) {
+        const auto mid = v.begin() + std::ptrdiff_t(v.size() / 2);
+        std::nth_element(v.begin(), mid, v.end());
+        return *mid;
+    }
+
+    // A region is a box when its row extents are those of an upright
+    // rectangle: straight sides (a corner's rounding and a degree of skew
+    // allowed for) and the rectangle filled.
+    bool Dark(int x, int y) const {
+        return x >= 0 && y >= 0 && x < W && y < H && Mask[size_t(y) * size_t(W) + size_t(x)];
+    }
+
+    // How thick the ink is beyond (x, y) in the direction (dx, dy), the
+    // first pixel or two allowed to be paper (a skewed side wanders).
+    int InkDepth(int x, int y, int dx, int dy, int limit) const {
+        int k = 0;
+        while (k < 2 && !Dark(x, y)) {
+            x += dx;
+            y += dy;
+            ++k;
+        }
+        int n = 0;
+        while (n < limit && Dark(x, y)) {
+            x += dx;
+            y += dy;
+            ++n;
+        }
+        return n;
+    }
+
+    bool IsBox(const Region& g, const int* left, const int* right, QRect& inner) const {
+        const int h = g.Bottom - g.Top + 1;
+        const int l = Median(std::vector<int>(left, left + h));
+        const int r = Median(std::vector<int>(right, right + h));
+        const int w = r - l + 1;
+        if (w < MinSide)
+            return false;
+        // Top and bottom: where columns across the middle enter and leave.
+        constexpr int Samples = 15;
+        std::vector<int> tops, bottoms;
+        for (int k = 0; k < Samples; ++k) {
+            const int x = l + int(std::lround((0.2 + 0.6 * k / (Samples - 1)) * (w - 1)));
+            int t = -1, b = -1;
+            for (int i = 0; i < h; ++i)
+                if (left[i] <= x && x <= right[i]) {
+                    if (t < 0)
+                        t = i;
+                    b = i;
+                }
+            if (t < 0)
+                return false;
+            tops.push_back(t);
+            bottoms.push_back(b);
+        }
+        const int t = Median(tops), b = Median(bottoms);
+        const int ih = b - t + 1;
+        if (ih < MinSide)
+            return false;
+        // A pixel of wobble, and the drift of a degree of skew.
+        const double tolX = 1 + 0.0175 * ih, tolY = 1 + 0.0175 * w;
+        int straightY = 0;
+        for (int k = 0; k < Samples; ++k)
+            if (std::abs(tops[size_t(k)] - t) <= tolY && std::abs(bottoms[size_t(k)] - b) <= tolY)
+                ++straightY;
+        if (straightY * 10 < Samples * 9)
+            return false;
+        const int from = t + ih / 10, to = b - ih / 10;
+        int rows = 0, straightX = 0;
+        for (int i = from; i <= to; ++i) {
+            ++rows;
+            if (std::abs(left[i] - l) <= tolX && std::abs(right[i] - r) <= tolX)
+                ++straightX;
+        }
+        if (rows == 0 || straightX * 100 < rows * 90)
+            return false;
+        // Corners: square, or rounded a little. The counters of letters
+        // (o, D, 0) are rectangles with straight sides at small sizes, but
+        // their corners are cut deep.
+        const double cut = 0.1 * std::min(w, ih) + 0.01 * std::max(w, ih);
+        const auto inside = [&](int i, int x) { return left[i] <= x && x <= right[i]; };
+        const int corners[4][4] = {{t, l, 1, 1}, {t, r, 1, -1}, {b, l, -1, 1}, {b, r, -1, -1}};
+        for (const auto& c : corners) {
+            int k = 0;
+            while (k <= cut && !inside(c[0] + c[2] * k, c[1] + c[3] * k))
+                ++k;
+            if (k > cut)
+                return false;
+        }
+        // Lines, not strokes: a letter's counter is ringed by ink a fifth of
+        // its size or more on every side, a box by lines thinner than that
+        // on at least one.
+        const int small = std::min(w, ih), limit = small / 5 + 1;
+        const int top = g.Top + t, bottom = g.Top + b;
+        int thinnest = limit;
+        for (int q = 1; q <= 3; ++q) {
+            const int x = l + (w - 1) * q / 4, y = top + (ih - 1) * q / 4;
+            thinnest = std::min(
+                {thinnest, InkDepth(x, top - 1, 0, -1, limit), InkDepth(x, bottom + 1, 0, 1, limit),
+                 InkDepth(l - 1, y, -1, 0, limit), InkDepth(r + 1, y, 1, 0, limit)});
+        }
+        if (thinnest * 5 > small)
+            return false;
+        qint64 extent = 0;
+        for (int i = 0; i < h; ++i)
+            extent += right[i] - left[i] + 1;
+        const qint64 rect = qint64(w) * ih;
+        if (extent * 100 < rect * 90 || extent * 100 > rect * 112)
+            return false;
+        // Mostly ink inside is a blot, not a box.
+        if (g.Area * 5 < rect)
+            return false;
+        inner = QRect(l, g.Top + t, w, ih);
+        return true;
+    }
+
+    const Source& S;
+    const int W, H;
+    const BoxSearchCancelFn& Cancelled;
+    std::vector<uint8_t> Mask;
+    std::vector<int> Start, End, Parent, RowFirst;
+};
+
+QVector<QRect> FindIn(const QImage& image, const QRect& area, const BoxSearchCancelFn& cancelled) {
+    QVector<QRect> boxes;
+    if (image.isNull() || area.isEmpty() ||
+        qint64(area.width()) * area.height() > BoxSearchPixelLimit)
+        return boxes;
+    const Source s = Prepare(image, area);
+    if (s.Image.isNull())
+        return boxes;
+    Finder f(s, cancelled);
+    if (!f.Run(boxes))
+        return {};
+    std::sort(boxes.begin(), boxes.end(), [](const QRect& a, const QRect& b) {
+        return a.top() != b.top() ? a.top() < b.top() : a.left() < b.left();
+    });
+    return boxes;
+}
+
+} // namespace
+
+QVector<QRect> FindBoxes(const QImage& image, const BoxSearchCancelFn& cancelled) {
+    return FindIn(image, image.rect(), cancelled);
+}
+
+QRect InnermostBoxAt(const QVector<QRect>& boxes, QPoint point) {
+    QRect best;
+    for (const QRect& b : boxes)
+        if (b.contains(point) && (best.isEmpty() || qint64(b.width()) * b.height() <
+                                                        qint64(best.width()) * best.height()))
+            best = b;
+    return best;
+}
+
+QRect FindBoxAround(const QImage& image, QPoint point) {
+    if (image.isNull() || !image.rect().contains(point))
+        return {};
+    for (int half = 96; half < (1 << 28); half *= 4) {
+        const QRect area =
+            QRect(point.x() - half, point.y() - half, 2 * half + 1, 2 * half + 1) & image.rect();
+        // A box cut by the window's edge is open in it: the next, larger
+        // window finds it.
+        const QRect box = InnermostBoxAt(FindIn(image, area, {}), point);
+        if (!box.isEmpty() || area == image.rect())
+            return box;
+    }
+    return {};
+}
+
+FittedEntry EntryFittingBox(const QRect& inner, QSize textSize) {
+    FittedEntry e;
+    e.X = inner.left();
+    e.Y = inner.top();
+    e.W = inner.right() - 12 - e.X;
+    e.H = inner.bottom() + 7 - e.Y;
+    if (e.W > 10 && e.H > 10) {
+        e.IsBox = true;
+        return e;
+    }
+    e.X = inner.left() + (inner.width() - textSize.width()) / 2;
+    e.Y = inner.top() + (inner.height() - textSize.height()) / 2;
+    e.W = e.H = 0;
+    return e;
+}
