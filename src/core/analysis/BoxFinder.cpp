@@ -50,12 +50,23 @@ Source Prepare(const QImage& image, const QRect& area) {
     return s;
 }
 
-// One row of the area as luminance over white paper (0 black, 255 white).
-void Luminance(const Source& s, int y, uint8_t* out) {
+// Pixel kinds of the mask.
+constexpr uint8_t PaperPx = 0, InkPx = 1, TintPx = 2;
+
+// Chroma from which a light pixel is tint rather than paper: a white cell
+// bordered by a tinted band (the amount column of a tax form) is closed by
+// the band, while the grey fringe of a scanned line stays paper.
+constexpr int TintChroma = 20;
+
+// One row of the area as luminance over white paper (0 black, 255 white),
+// and, when tinted is given, whether each pixel is coloured.
+void Luminance(const Source& s, int y, uint8_t* out, uint8_t* tinted = nullptr) {
     const int w = s.Area.width();
     const uchar* line = s.Image.constScanLine(s.Area.top() + y);
     if (s.Image.format() == QImage::Format_Grayscale8) {
         std::copy(line + s.Area.left(), line + s.Area.left() + w, out);
+        if (tinted)
+            std::fill(tinted, tinted + w, uint8_t(0));
         return;
     }
     const QRgb* px = reinterpret_cast<const QRgb*>(line) + s.Area.left();
@@ -70,6 +81,11 @@ void Luminance(const Source& s, int y, uint8_t* out) {
             lum = std::min(255, lum + 255 - qAlpha(c));
         }
         out[x] = uint8_t(lum);
+        if (tinted) {
+            const int hi = std::max({qRed(c), qGreen(c), qBlue(c)});
+            const int lo = std::min({qRed(c), qGreen(c), qBlue(c)});
+            tinted[x] = hi - lo >= TintChroma;
+        }
     }
 }
 
@@ -120,28 +136,28 @@ private:
 
     bool BuildMask() {
         Mask.assign(size_t(W) * size_t(H), 0);
-        std::vector<uint8_t> lum(static_cast<size_t>(W));
+        std::vector<uint8_t> lum(static_cast<size_t>(W)), tint(static_cast<size_t>(W));
         const int paper = PaperShade(S, lum);
         const int threshold = paper * 7 / 10;
         for (int y = 0; y < H; ++y) {
             if (Stop(y))
                 return false;
-            Luminance(S, y, lum.data());
+            Luminance(S, y, lum.data(), tint.data());
             uint8_t* m = &Mask[size_t(y) * size_t(W)];
             for (int x = 0; x < W; ++x)
-                m[x] = lum[size_t(x)] < threshold;
+                m[x] = lum[size_t(x)] < threshold ? InkPx : tint[size_t(x)] ? TintPx : PaperPx;
             // Close breaks along the row.
             int prevStart = -1, prevEnd = -1;
             for (int x = 0; x < W;) {
-                if (!m[x]) {
+                if (m[x] != InkPx) {
                     ++x;
                     continue;
                 }
                 const int start = x;
-                while (x < W && m[x])
+                while (x < W && m[x] == InkPx)
                     ++x;
                 if (prevEnd >= 0 && Bridges(start - prevEnd, prevEnd - prevStart, x - start)) {
-                    std::fill(m + prevEnd, m + start, uint8_t(1));
+                    std::fill(m + prevEnd, m + start, InkPx);
                 } else {
                     prevStart = start;
                 }
@@ -157,7 +173,7 @@ private:
         if (prevEnd[ux] >= 0 &&
             Bridges(start - prevEnd[ux], prevEnd[ux] - prevStart[ux], end - start)) {
             for (int y = prevEnd[ux]; y < start; ++y)
-                Mask[size_t(y) * size_t(W) + ux] = 1;
+                Mask[size_t(y) * size_t(W) + ux] = InkPx;
         } else {
             prevStart[ux] = start;
         }
@@ -173,7 +189,7 @@ private:
             const uint8_t* m = &Mask[size_t(y) * size_t(W)];
             for (int x = 0; x < W; ++x) {
                 const size_t ux = size_t(x);
-                if (m[x]) {
+                if (m[x] == InkPx) {
                     if (cur[ux] < 0)
                         cur[ux] = y;
                 } else if (cur[ux] >= 0) {
@@ -213,17 +229,19 @@ private:
             int above = y > 0 ? RowFirst[size_t(y - 1)] : 0;
             const uint8_t* m = &Mask[size_t(y) * size_t(W)];
             for (int x = 0; x < W;) {
-                if (m[x]) {
+                if (m[x] == InkPx) {
                     ++x;
                     continue;
                 }
                 const int s = x;
-                while (x < W && !m[x])
+                const uint8_t kind = m[x];
+                while (x < W && m[x] == kind)
                     ++x;
                 if (qint64(Start.size()) >= RunLimit)
                     return false;
                 Start.push_back(s);
                 End.push_back(x);
+                Kind.push_back(kind);
                 const int r = int(Parent.size());
                 Parent.push_back(r);
                 // The runs above that overlap this one: both rows are in
@@ -231,7 +249,8 @@ private:
                 while (above < RowFirst[size_t(y)] && End[size_t(above)] <= s)
                     ++above;
                 for (int p = above; p < RowFirst[size_t(y)] && Start[size_t(p)] < x; ++p)
-                    Unite(r, p);
+                    if (Kind[size_t(p)] == kind)
+                        Unite(r, p);
             }
         }
         RowFirst[size_t(H)] = int(Start.size());
@@ -311,7 +330,8 @@ private:
     // rectangle: straight sides (a corner's rounding and a degree of skew
     // allowed for) and the rectangle filled.
     bool Dark(int x, int y) const {
-        return x >= 0 && y >= 0 && x < W && y < H && Mask[size_t(y) * size_t(W) + size_t(x)];
+        return x >= 0 && y >= 0 && x < W && y < H &&
+               Mask[size_t(y) * size_t(W) + size_t(x)] == InkPx;
     }
 
     // How thick the ink is beyond (x, y) in the direction (dx, dy), the
@@ -394,15 +414,35 @@ private:
         // its size or more on every side, a box by lines thinner than that
         // on at least one.
         const int small = std::min(w, ih), limit = small / 5 + 1;
-        const int top = g.Top + t, bottom = g.Top + b;
         int thinnest = limit;
+        int inked[4] = {};
         for (int q = 1; q <= 3; ++q) {
-            const int x = l + (w - 1) * q / 4, y = top + (ih - 1) * q / 4;
-            thinnest = std::min(
-                {thinnest, InkDepth(x, top - 1, 0, -1, limit), InkDepth(x, bottom + 1, 0, 1, limit),
-                 InkDepth(l - 1, y, -1, 0, limit), InkDepth(r + 1, y, 1, 0, limit)});
+            // From the region's own edge there: a skewed side is not where
+            // the upright estimate puts it.
+            const int x = l + (w - 1) * q / 4, i = t + (ih - 1) * q / 4;
+            int ct = t, cb = b;
+            while (ct > 0 && inside(ct - 1, x))
+                --ct;
+            while (ct < b && !inside(ct, x))
+                ++ct;
+            while (cb < h - 1 && inside(cb + 1, x))
+                ++cb;
+            while (cb > t && !inside(cb, x))
+                --cb;
+            const int y = g.Top + i;
+            const int depth[4] = {
+                InkDepth(x, g.Top + ct - 1, 0, -1, limit), InkDepth(x, g.Top + cb + 1, 0, 1, limit),
+                InkDepth(left[i] - 1, y, -1, 0, limit), InkDepth(right[i] + 1, y, 1, 0, limit)};
+            for (int k = 0; k < 4; ++k) {
+                thinnest = std::min(thinnest, depth[k]);
+                inked[k] += depth[k] > 0;
+            }
         }
         if (thinnest * 5 > small)
+            return false;
+        // Ruled on three sides at least; the fourth may be the edge of a
+        // tinted band.
+        if (std::count_if(inked, inked + 4, [](int n) { return n >= 2; }) < 3)
             return false;
         qint64 extent = 0;
         for (int i = 0; i < h; ++i)
@@ -422,6 +462,7 @@ private:
     const BoxSearchCancelFn& Cancelled;
     std::vector<uint8_t> Mask;
     std::vector<int> Start, End, Parent, RowFirst;
+    std::vector<uint8_t> Kind; // of each run: paper or tint
 };
 
 QVector<QRect> FindIn(const QImage& image, const QRect& area, const BoxSearchCancelFn& cancelled) {

@@ -166,6 +166,19 @@ inline DrawnForm DrawMixedForm(int dpi, QColor ink = Qt::black, QColor paper = Q
     d.Box(60, 1400, 380, 110, 3, Qt::white);
     d.Box(480, 1400, 380, 110, 3, Qt::white);
     d.Box(900, 1400, 50, 50, 2, Qt::white);
+    // An amount column: white cells ruled on three sides, closed on the
+    // fourth by a tinted margin.
+    {
+        QPainter p(&d.Form.Image);
+        p.fillRect(d.Px(1300), d.Px(1000), d.Px(100), d.Px(180), QColor(215, 250, 250));
+    }
+    d.Grid(1000, 1040, 1, 2, 300, 60, 3);
+    {
+        QPainter p(&d.Form.Image);
+        p.fillRect(d.Px(1300), d.Px(1040), d.Line(3), d.Px(120) + d.Line(3), QColor(215, 250, 250));
+        d.Form.Boxes[d.Form.Boxes.size() - 2].setRight(d.Px(1300) - 1);
+        d.Form.Boxes[d.Form.Boxes.size() - 1].setRight(d.Px(1300) - 1);
+    }
     return d.Form;
 }
 
