@@ -4,6 +4,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 // How the search goes: the page is cut into dark (ink) and light (paper)
@@ -58,34 +59,61 @@ constexpr uint8_t PaperPx = 0, InkPx = 1, TintPx = 2;
 // the band, while the grey fringe of a scanned line stays paper.
 constexpr int TintChroma = 20;
 
-// One row of the area as luminance over white paper (0 black, 255 white),
-// and, when tinted is given, whether each pixel is coloured.
-void Luminance(const Source& s, int y, uint8_t* out, uint8_t* tinted = nullptr) {
+inline int Lum(int r, int g, int b) {
+    return (r * 77 + g * 150 + b * 29) >> 8;
+}
+
+// One row of the area as luminance over white paper (0 black, 255 white).
+void Luminance(const Source& s, int y, uint8_t* out) {
     const int w = s.Area.width();
     const uchar* line = s.Image.constScanLine(s.Area.top() + y);
     if (s.Image.format() == QImage::Format_Grayscale8) {
         std::copy(line + s.Area.left(), line + s.Area.left() + w, out);
-        if (tinted)
-            std::fill(tinted, tinted + w, uint8_t(0));
         return;
     }
     const QRgb* px = reinterpret_cast<const QRgb*>(line) + s.Area.left();
     const QImage::Format f = s.Image.format();
     for (int x = 0; x < w; ++x) {
         const QRgb c = px[x];
-        int lum = (qRed(c) * 77 + qGreen(c) * 150 + qBlue(c) * 29) >> 8;
-        if (f == QImage::Format_ARGB32) {
-            const int a = qAlpha(c);
-            lum = (lum * a + 255 * (255 - a)) / 255;
-        } else if (f == QImage::Format_ARGB32_Premultiplied) {
+        int lum = Lum(qRed(c), qGreen(c), qBlue(c));
+        if (f == QImage::Format_ARGB32)
+            lum = (lum * qAlpha(c) + 255 * (255 - qAlpha(c))) / 255;
+        else if (f == QImage::Format_ARGB32_Premultiplied)
             lum = std::min(255, lum + 255 - qAlpha(c));
-        }
         out[x] = uint8_t(lum);
-        if (tinted) {
-            const int hi = std::max({qRed(c), qGreen(c), qBlue(c)});
-            const int lo = std::min({qRed(c), qGreen(c), qBlue(c)});
-            tinted[x] = hi - lo >= TintChroma;
+    }
+}
+
+// One row of the area as mask pixels. The opaque formats, which are what
+// the window hands over, take a branch-free loop the compiler vectorises:
+// this loop is a third of the search's time on a 600-DPI page.
+void ClassifyRow(const Source& s, int y, int threshold, uint8_t* m, uint8_t* lum) {
+    const int w = s.Area.width();
+    const uchar* line = s.Image.constScanLine(s.Area.top() + y);
+    if (s.Image.format() == QImage::Format_Grayscale8) {
+        const uchar* g = line + s.Area.left();
+        for (int x = 0; x < w; ++x)
+            m[x] = g[x] < threshold ? InkPx : PaperPx;
+        return;
+    }
+    const QRgb* px = reinterpret_cast<const QRgb*>(line) + s.Area.left();
+    if (s.Image.format() == QImage::Format_RGB32) {
+        for (int x = 0; x < w; ++x) {
+            const uint32_t c = px[x];
+            const int r = int((c >> 16) & 0xff), g = int((c >> 8) & 0xff), b = int(c & 0xff);
+            const int hi = std::max(r, std::max(g, b)), lo = std::min(r, std::min(g, b));
+            const uint8_t ink = Lum(r, g, b) < threshold;
+            const uint8_t tint = hi - lo >= TintChroma;
+            m[x] = uint8_t(ink | ((tint & (ink ^ 1)) << 1));
         }
+        return;
+    }
+    Luminance(s, y, lum);
+    for (int x = 0; x < w; ++x) {
+        const QRgb c = px[x];
+        const int hi = std::max({qRed(c), qGreen(c), qBlue(c)});
+        const int lo = std::min({qRed(c), qGreen(c), qBlue(c)});
+        m[x] = lum[x] < threshold ? InkPx : hi - lo >= TintChroma ? TintPx : PaperPx;
     }
 }
 
@@ -112,6 +140,35 @@ int PaperShade(const Source& s, std::vector<uint8_t>& row) {
     return best;
 }
 
+// Scanning the mask eight pixels at a time: a page is mostly long runs of
+// paper, and these scans are most of the search's time otherwise.
+constexpr uint64_t EveryByte = 0x0101010101010101ull;
+
+inline uint64_t Word(const uint8_t* p) {
+    uint64_t w;
+    std::memcpy(&w, p, sizeof w);
+    return w;
+}
+
+// The first x from x on where m has ink (or w).
+inline int NextInk(const uint8_t* m, int x, int w) {
+    while (x + 8 <= w && (Word(m + x) & EveryByte) == 0)
+        x += 8;
+    while (x < w && m[x] != InkPx)
+        ++x;
+    return x;
+}
+
+// The first x from x on where m is not kind (or w).
+inline int RunEnd(const uint8_t* m, int x, int w, uint8_t kind) {
+    const uint64_t all = EveryByte * kind;
+    while (x + 8 <= w && Word(m + x) == all)
+        x += 8;
+    while (x < w && m[x] == kind)
+        ++x;
+    return x;
+}
+
 // Whether a break of gap pixels between two ink runs of lengths a and b is
 // a flaw in one line: a pixel or two inside a line at least three thick, or
 // up to about 2 % of the line's length.
@@ -136,26 +193,19 @@ private:
 
     bool BuildMask() {
         Mask.assign(size_t(W) * size_t(H), 0);
-        std::vector<uint8_t> lum(static_cast<size_t>(W)), tint(static_cast<size_t>(W));
+        std::vector<uint8_t> lum(static_cast<size_t>(W));
         const int paper = PaperShade(S, lum);
         const int threshold = paper * 7 / 10;
         for (int y = 0; y < H; ++y) {
             if (Stop(y))
                 return false;
-            Luminance(S, y, lum.data(), tint.data());
             uint8_t* m = &Mask[size_t(y) * size_t(W)];
-            for (int x = 0; x < W; ++x)
-                m[x] = lum[size_t(x)] < threshold ? InkPx : tint[size_t(x)] ? TintPx : PaperPx;
+            ClassifyRow(S, y, threshold, m, lum.data());
             // Close breaks along the row.
             int prevStart = -1, prevEnd = -1;
-            for (int x = 0; x < W;) {
-                if (m[x] != InkPx) {
-                    ++x;
-                    continue;
-                }
+            for (int x = NextInk(m, 0, W); x < W; x = NextInk(m, x, W)) {
                 const int start = x;
-                while (x < W && m[x] == InkPx)
-                    ++x;
+                x = RunEnd(m, x, W, InkPx);
                 if (prevEnd >= 0 && Bridges(start - prevEnd, prevEnd - prevStart, x - start)) {
                     std::fill(m + prevEnd, m + start, InkPx);
                 } else {
@@ -183,11 +233,18 @@ private:
     // The same closing down the columns, one row at a time.
     bool CloseColumns() {
         std::vector<int> prevStart(size_t(W), -1), prevEnd(size_t(W), -1), cur(size_t(W), -1);
+        const std::vector<uint8_t> none(size_t(W), PaperPx);
         for (int y = 0; y < H; ++y) {
             if (Stop(y))
                 return false;
+            // Only where ink starts or stops since the row above.
             const uint8_t* m = &Mask[size_t(y) * size_t(W)];
-            for (int x = 0; x < W; ++x) {
+            const uint8_t* above = y > 0 ? m - W : none.data();
+            for (int x = 0; x < W;) {
+                if (x + 8 <= W && ((Word(m + x) ^ Word(above + x)) & EveryByte) == 0) {
+                    x += 8;
+                    continue;
+                }
                 const size_t ux = size_t(x);
                 if (m[x] == InkPx) {
                     if (cur[ux] < 0)
@@ -196,6 +253,7 @@ private:
                     CloseColumnRun(x, cur[ux], y, prevStart, prevEnd);
                     cur[ux] = -1;
                 }
+                ++x;
             }
         }
         for (int x = 0; x < W; ++x)
@@ -230,13 +288,12 @@ private:
             const uint8_t* m = &Mask[size_t(y) * size_t(W)];
             for (int x = 0; x < W;) {
                 if (m[x] == InkPx) {
-                    ++x;
+                    x = RunEnd(m, x, W, InkPx);
                     continue;
                 }
                 const int s = x;
                 const uint8_t kind = m[x];
-                while (x < W && m[x] == kind)
-                    ++x;
+                x = RunEnd(m, x, W, kind);
                 if (qint64(Start.size()) >= RunLimit)
                     return false;
                 Start.push_back(s);
