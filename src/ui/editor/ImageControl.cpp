@@ -147,6 +147,19 @@ void TImageControl::paintEvent(QPaintEvent* event) {
     const QRect r = event->rect();
     p.fillRect(r, palette().color(QPalette::Window));
     PaintPicture(p, r);
+    if (!FBoxOutlines.isEmpty()) {
+        // On the printed lines, just outside each box's white inside.
+        p.setPen(QColor(0, 110, 255, 150));
+        p.setBrush(QColor(0, 110, 255, 26));
+        for (const QRect& b : FBoxOutlines)
+            if (b.adjusted(-1, -1, 1, 1).intersects(r))
+                p.drawRect(b.adjusted(-1, -1, 0, 0));
+    }
+}
+
+void TImageControl::SetBoxOutlines(const QVector<QRect>& boxes) {
+    FBoxOutlines = boxes;
+    update();
 }
 
 void TImageControl::enterEvent(QEnterEvent*) {

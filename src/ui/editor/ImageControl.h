@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QPointer>
 #include <QRegion>
+#include <QVector>
 #include <QWidget>
 
 class LayoutDocument;
@@ -41,6 +42,11 @@ public:
     QImage RenderedPicture() const;
     QImage RenderedPicture(const QRect& part) const;
 
+    // The boxes found on the form, outlined faintly over the picture on the
+    // screen only (never in RenderedPicture); none when empty.
+    void SetBoxOutlines(const QVector<QRect>& boxes);
+    const QVector<QRect>& BoxOutlines() const { return FBoxOutlines; }
+
     // Where an entry's drawing may reach: its key's text and, for a box,
     // the outline's four lines.
     QRegion EntryRegion(const LayoutEntry& entry) const;
@@ -66,6 +72,7 @@ private:
     void MeasureKeyFont() const;
 
     QPointer<LayoutDocument> FDocument;
+    QVector<QRect> FBoxOutlines;
     QFont FKeyFont;
     // Cheap measures of the key font: a key's text is never wider than its
     // length times the widest glyph. Zero until measured.

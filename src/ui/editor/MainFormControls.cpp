@@ -106,6 +106,10 @@ void TMainForm::BuildControls() {
     FilterEdit->setToolTip(QString::fromLatin1(filterHint));
     Separator(ToolBar1, 6);
     ToolButton7 = TextButton(ToolBar1, "ToolButton7", N_("Debug"), N_("Open the Debug window"));
+    Separator(ToolBar1, 7);
+    FindBoxesBtn = TextButton(ToolBar1, "FindBoxesBtn", N_("Find Boxes"),
+                              N_("Outline the boxes printed on the form; with a key chosen, a "
+                                 "click in a box fits the key to it (Ctrl+B)"));
 
     auto* client = new QWidget(this);
     client->setObjectName(QStringLiteral("ClientArea"));
@@ -201,6 +205,7 @@ void TMainForm::BuildControls() {
             Guarded([this](bool) { ToolButton5Click(); }));
     connect(ToolButton7, &QToolButton::clicked, this,
             Guarded([this](bool) { ToolButton7Click(); }));
+    BuildFindBoxes();
     connect(FilterEdit, &QLineEdit::textChanged, this,
             Guarded([this](const QString&) { FilterEditChange(); }));
     // A click, and any other change of the selected item (arrow keys, Home,

@@ -396,6 +396,7 @@ bool TMainForm::LoadFilesFrom(const QString& imagePath, const QString& aliasName
     Image1->Picture = std::move(picture);
     Image1->SetKeyFont(KeyFont(FSession.FormFontSize));
     Image1->update();
+    StartFindingBoxes();
 
     CheckListBox1->SetItems(PascalList);
 
@@ -543,6 +544,7 @@ void TMainForm::ScrollBox1MouseMove(QMouseEvent* event) {
 void TMainForm::Image1MouseDown(QMouseEvent* event) {
     // Image coordinates: the image control sits at minus the scroll positions.
     FixMousePos = event->position().toPoint();
+    FSnapPress = event->button() == Qt::RightButton && (event->modifiers() & Qt::ControlModifier);
     if (event->button() == Qt::RightButton) {
         BoxStart = ClientPos(event);
         BoxEnd = MousePos;
@@ -567,6 +569,8 @@ void TMainForm::Image1MouseUp(QMouseEvent* event) {
     SetPlacementPointer(false);
     MouseCoordsWindow->hide();
 
+    if (PlaceInPrintedBox(key, box, event->button()))
+        return;
     if (box) {
         const QPoint end = event->position().toPoint();
         if (!Document->PlaceBox(key, x, y, end.x() - x, end.y() - y)) {

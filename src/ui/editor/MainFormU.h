@@ -19,6 +19,7 @@ class QTimer;
 class QToolBar;
 class QToolButton;
 class QMouseEvent;
+class FormBoxSearch;
 class Session;
 class TCheckListBox;
 class TImageControl;
@@ -59,6 +60,12 @@ public:
     QLabel* Panel4;
     QLineEdit* FilterEdit;
     QToolButton* ToolButton7;
+    // Outlines the boxes printed on the form; with a key chosen, a left click
+    // in one places the key fitting it. Ctrl+B toggles it.
+    QToolButton* FindBoxesBtn;
+    QAction* FindBoxesAction;
+    // The boxes of the loaded picture (MainFormBoxes.cpp).
+    FormBoxSearch* BoxSearch;
     QScrollArea* ScrollBox1;
     TImageControl* Image1;
     TCheckListBox* CheckListBox1;
@@ -134,6 +141,7 @@ public:
     void CountryBtnClick();
     void ToolButton5Click();
     void ToolButton7Click();
+    void FindBoxesBtnClick();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -178,6 +186,14 @@ private:
     void RouteImage1Down(QMouseEvent* event);
     void RouteImage1Move(QMouseEvent* event);
     void RouteImage1Up(QMouseEvent* event);
+
+    // Finding the printed boxes (MainFormBoxes.cpp): started by each load;
+    // a placement in a found box, true when it placed the key.
+    void BuildFindBoxes();
+    void StartFindingBoxes();
+    void ShowBoxOutlines();
+    bool PlaceInPrintedBox(const QString& key, bool box, Qt::MouseButton button);
+    bool FSnapPress = false; // the last press was a Ctrl + right press
 
     std::unique_ptr<MouseCoordsHost> FOverlayHost;
     // Keys whose lines the current step took out.

@@ -245,3 +245,17 @@ inline QRect MappedInner(const QRect& r, const QTransform& m) {
     return QRect(QPoint(int(std::lround(left)), int(std::lround(top))),
                  QPoint(int(std::lround(right)), int(std::lround(bottom))));
 }
+
+// An A4 page at dpi filled with copies of the mixed form (those at the
+// right edge cut off by it).
+inline QImage DrawA4Page(int dpi) {
+    const DrawnForm form = DrawMixedForm(dpi);
+    QImage page(int(std::lround(8.27 * dpi)), int(std::lround(11.69 * dpi)), QImage::Format_RGB32);
+    page.fill(Qt::white);
+    QPainter p(&page);
+    const int dx = form.Image.width(), dy = form.Image.height(), top = dpi / 3;
+    for (int y = top; y < page.height(); y += dy)
+        for (int x = 0; x < page.width(); x += dx)
+            p.drawImage(x, y, form.Image);
+    return page;
+}
