@@ -2,6 +2,7 @@
 
 #include "core/analysis/BoxFinder.h"
 
+#include <QHashFunctions>
 #include <QtConcurrent/QtConcurrentRun>
 
 FormBoxSearch::FormBoxSearch(QObject* parent) : QObject(parent) {
@@ -26,6 +27,12 @@ void FormBoxSearch::Cancel() {
 }
 
 void FormBoxSearch::Start(const QImage& picture) {
+    // A few milliseconds for a 600-DPI page, against half a second of search.
+    const size_t hash = qHashBits(picture.constBits(), size_t(picture.sizeInBytes()));
+    if (picture.size() == FSize && hash == FHash && FCancel && !*FCancel)
+        return;
+    FSize = picture.size();
+    FHash = hash;
     Cancel();
     FBoxes.clear();
     FReady = false;

@@ -20,6 +20,8 @@ public:
     ~FormBoxSearch() override;
 
     // Starts finding the boxes of picture; what was found before is gone.
+    // The same pixels again (a reload after the layout file changed) keep
+    // what was found or is being found for them.
     void Start(const QImage& picture);
     // Whether the boxes of the last picture started are found.
     bool Ready() const { return FReady; }
@@ -42,4 +44,7 @@ private:
     std::shared_ptr<std::atomic<bool>> FCancel;
     QVector<QRect> FBoxes;
     bool FReady = false;
+    // The pixels last started: size and a hash of their bytes.
+    QSize FSize;
+    size_t FHash = 0;
 };

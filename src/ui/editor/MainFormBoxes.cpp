@@ -36,9 +36,10 @@ void TMainForm::FindBoxesBtnClick() {
 }
 
 void TMainForm::StartFindingBoxes() {
-    // The old form's outlines go with it; the new ones appear when found.
-    Image1->SetBoxOutlines({});
+    // The old form's outlines go with it; the new ones appear when found
+    // (at once for the same pixels reloaded).
     BoxSearch->Start(Image1->Picture);
+    ShowBoxOutlines();
 }
 
 void TMainForm::ShowBoxOutlines() {

@@ -187,8 +187,16 @@ TEST_F(FindBoxesTest, CtrlRightClickSnapsOrPlacesAPointWithTheErrorBeep) {
     ChooseKey(QStringLiteral("K"));
     Drag(QPoint(120, 90), QPoint(400, 120), Qt::RightButton);
     EXPECT_EQ(LastLine(), QStringLiteral("K,133,84,267,36"));
-    // Before the finding is done a snap searches near the click.
-    M->BoxSearch->Start(M->Image1->Picture);
+    // A reload of the same form (its layout changed on disk) keeps the
+    // boxes found: nothing to wait for.
+    M->Document->UndoStack()->setClean();
+    M->FindBoxesBtn->click();
+    const QVector<QRect> shown = M->Image1->BoxOutlines();
+    EXPECT_EQ(shown.size(), 3);
+    M->LoadFiles();
+    EXPECT_TRUE(M->BoxSearch->Ready());
+    EXPECT_EQ(M->Image1->BoxOutlines(), shown);
+    M->FindBoxesBtn->click();
     ChooseKey(QStringLiteral("K2,a second key"));
     CtrlRightClick(form.Cell.center());
     EXPECT_EQ(LastLine(), QStringLiteral("K2,101,181,135,44"));
