@@ -148,12 +148,18 @@ void TImageControl::paintEvent(QPaintEvent* event) {
     p.fillRect(r, palette().color(QPalette::Window));
     PaintPicture(p, r);
     if (!FBoxOutlines.isEmpty()) {
-        // On the printed lines, just outside each box's white inside.
-        p.setPen(QColor(0, 110, 255, 150));
-        p.setBrush(QColor(0, 110, 255, 26));
-        for (const QRect& b : FBoxOutlines)
-            if (b.adjusted(-1, -1, 1, 1).intersects(r))
-                p.drawRect(b.adjusted(-1, -1, 0, 0));
+        // A line on the printed line just outside each box's white inside,
+        // a fainter one on its first white pixels; no fill, so that boxes
+        // inside boxes (a page's frame) do not darken the form.
+        p.setBrush(Qt::NoBrush);
+        for (const QRect& b : FBoxOutlines) {
+            if (!b.adjusted(-1, -1, 1, 1).intersects(r))
+                continue;
+            p.setPen(QColor(0, 110, 255, 200));
+            p.drawRect(b.adjusted(-1, -1, 0, 0));
+            p.setPen(QColor(0, 110, 255, 90));
+            p.drawRect(b.adjusted(0, 0, -1, -1));
+        }
     }
 }
 

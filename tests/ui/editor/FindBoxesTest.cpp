@@ -104,7 +104,9 @@ TEST_F(FindBoxesTest, OutlinesShowTheFoundBoxesOnScreenOnlyAndGoWithTheForm) {
     const QImage after = M->Image1->grab().toImage();
     const QPoint edge = form.Name.topLeft() + QPoint(20, -1);
     EXPECT_NE(before.pixel(edge), after.pixel(edge));
-    EXPECT_NE(before.pixel(form.Name.center()), after.pixel(form.Name.center()));
+    const QPoint inside = form.Name.topLeft() + QPoint(20, 0);
+    EXPECT_NE(before.pixel(inside), after.pixel(inside));
+    EXPECT_EQ(before.pixel(form.Name.center()), after.pixel(form.Name.center()));
     // Never in the picture as saved or printed.
     EXPECT_EQ(M->Image1->RenderedPicture(), FormPicture(form.Image));
     // Off again: gone; on: back at once, not searched again.
