@@ -25,13 +25,29 @@ constexpr qint64 RunLimit = 8'000'000;
 // Smallest inner side of a box, in pixels (a 72-DPI check box is about 8).
 constexpr int MinSide = 5;
 
+// The image as rows of 8-bit grey or 32-bit colour. Other formats are
+// converted a row at a time, so that a palette or 16-bit scan costs no
+// second copy of the page.
 struct Source {
-    QImage Image; // one of the formats Luminance reads
+    QImage Image;
     QRect Area;
+    QImage::Format Format; // of the rows handed out
+    bool Native;
+    mutable QImage Row; // the converted row, for other formats
+
+    const uchar* Line(int y) const {
+        if (Native) {
+            const int depth = Format == QImage::Format_Grayscale8 ? 1 : 4;
+            return Image.constScanLine(Area.top() + y) + qsizetype(Area.left()) * depth;
+        }
+        Row =
+            Image.copy(QRect(Area.left(), Area.top() + y, Area.width(), 1)).convertToFormat(Format);
+        return Row.isNull() ? nullptr : Row.constScanLine(0);
+    }
 };
 
 Source Prepare(const QImage& image, const QRect& area) {
-    Source s{image, area};
+    Source s{image, area, image.format(), true, {}};
     switch (image.format()) {
     case QImage::Format_RGB32:
     case QImage::Format_ARGB32:
@@ -39,13 +55,12 @@ Source Prepare(const QImage& image, const QRect& area) {
     case QImage::Format_Grayscale8:
         break;
     case QImage::Format_Grayscale16:
-        s.Image = image.copy(area).convertToFormat(QImage::Format_Grayscale8);
-        s.Area = QRect(QPoint(0, 0), area.size());
+        s.Format = QImage::Format_Grayscale8;
+        s.Native = false;
         break;
     default:
-        s.Image = image.copy(area).convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32
-                                                                           : QImage::Format_RGB32);
-        s.Area = QRect(QPoint(0, 0), area.size());
+        s.Format = image.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32;
+        s.Native = false;
         break;
     }
     return s;
@@ -63,41 +78,50 @@ inline int Lum(int r, int g, int b) {
     return (r * 77 + g * 150 + b * 29) >> 8;
 }
 
-// One row of the area as luminance over white paper (0 black, 255 white).
+// A pixel's luminance over white paper (0 black, 255 white).
+inline int LumOverWhite(QRgb c, QImage::Format f) {
+    const int lum = Lum(qRed(c), qGreen(c), qBlue(c));
+    if (f == QImage::Format_ARGB32)
+        return (lum * qAlpha(c) + 255 * (255 - qAlpha(c))) / 255;
+    if (f == QImage::Format_ARGB32_Premultiplied)
+        return std::min(255, lum + 255 - qAlpha(c));
+    return lum;
+}
+
+// One row of the area as luminance over white paper.
 void Luminance(const Source& s, int y, uint8_t* out) {
     const int w = s.Area.width();
-    const uchar* line = s.Image.constScanLine(s.Area.top() + y);
-    if (s.Image.format() == QImage::Format_Grayscale8) {
-        std::copy(line + s.Area.left(), line + s.Area.left() + w, out);
+    const uchar* line = s.Line(y);
+    if (!line) {
+        std::fill(out, out + w, uint8_t(255));
         return;
     }
-    const QRgb* px = reinterpret_cast<const QRgb*>(line) + s.Area.left();
-    const QImage::Format f = s.Image.format();
-    for (int x = 0; x < w; ++x) {
-        const QRgb c = px[x];
-        int lum = Lum(qRed(c), qGreen(c), qBlue(c));
-        if (f == QImage::Format_ARGB32)
-            lum = (lum * qAlpha(c) + 255 * (255 - qAlpha(c))) / 255;
-        else if (f == QImage::Format_ARGB32_Premultiplied)
-            lum = std::min(255, lum + 255 - qAlpha(c));
-        out[x] = uint8_t(lum);
+    if (s.Format == QImage::Format_Grayscale8) {
+        std::copy(line, line + w, out);
+        return;
     }
+    const QRgb* px = reinterpret_cast<const QRgb*>(line);
+    for (int x = 0; x < w; ++x)
+        out[x] = uint8_t(LumOverWhite(px[x], s.Format));
 }
 
 // One row of the area as mask pixels. The opaque formats, which are what
 // the window hands over, take a branch-free loop the compiler vectorises:
 // this loop is a third of the search's time on a 600-DPI page.
-void ClassifyRow(const Source& s, int y, int threshold, uint8_t* m, uint8_t* lum) {
+void ClassifyRow(const Source& s, int y, int threshold, uint8_t* m) {
     const int w = s.Area.width();
-    const uchar* line = s.Image.constScanLine(s.Area.top() + y);
-    if (s.Image.format() == QImage::Format_Grayscale8) {
-        const uchar* g = line + s.Area.left();
-        for (int x = 0; x < w; ++x)
-            m[x] = g[x] < threshold ? InkPx : PaperPx;
+    const uchar* line = s.Line(y);
+    if (!line) {
+        std::fill(m, m + w, PaperPx);
         return;
     }
-    const QRgb* px = reinterpret_cast<const QRgb*>(line) + s.Area.left();
-    if (s.Image.format() == QImage::Format_RGB32) {
+    if (s.Format == QImage::Format_Grayscale8) {
+        for (int x = 0; x < w; ++x)
+            m[x] = line[x] < threshold ? InkPx : PaperPx;
+        return;
+    }
+    const QRgb* px = reinterpret_cast<const QRgb*>(line);
+    if (s.Format == QImage::Format_RGB32) {
         for (int x = 0; x < w; ++x) {
             const uint32_t c = px[x];
             const int r = int((c >> 16) & 0xff), g = int((c >> 8) & 0xff), b = int(c & 0xff);
@@ -108,12 +132,13 @@ void ClassifyRow(const Source& s, int y, int threshold, uint8_t* m, uint8_t* lum
         }
         return;
     }
-    Luminance(s, y, lum);
     for (int x = 0; x < w; ++x) {
         const QRgb c = px[x];
         const int hi = std::max({qRed(c), qGreen(c), qBlue(c)});
         const int lo = std::min({qRed(c), qGreen(c), qBlue(c)});
-        m[x] = lum[x] < threshold ? InkPx : hi - lo >= TintChroma ? TintPx : PaperPx;
+        m[x] = LumOverWhite(c, s.Format) < threshold ? InkPx
+               : hi - lo >= TintChroma               ? TintPx
+                                                     : PaperPx;
     }
 }
 
@@ -176,10 +201,20 @@ bool Bridges(int gap, int a, int b) {
     return (gap <= 2 && a >= 3 && b >= 3) || qint64(gap) * 45 <= qint64(a) + b;
 }
 
+// The paper region under one pixel of the searched area: whether there is
+// one (not ink) and which edges of the area it reaches.
+struct Probe {
+    QPoint At; // in area coordinates
+    bool Found = false;
+    bool Left = false, Right = false, Top = false, Bottom = false;
+};
+
 class Finder {
 public:
     Finder(const Source& s, const BoxSearchCancelFn& cancelled)
         : S(s), W(s.Area.width()), H(s.Area.height()), Cancelled(cancelled) {}
+
+    Probe* Probed = nullptr;
 
     bool Run(QVector<QRect>& boxes) {
         if (!BuildMask() || !CloseColumns() || !Label())
@@ -200,7 +235,7 @@ private:
             if (Stop(y))
                 return false;
             uint8_t* m = &Mask[size_t(y) * size_t(W)];
-            ClassifyRow(S, y, threshold, m, lum.data());
+            ClassifyRow(S, y, threshold, m);
             // Close breaks along the row.
             int prevStart = -1, prevEnd = -1;
             for (int x = NextInk(m, 0, W); x < W; x = NextInk(m, x, W)) {
@@ -326,6 +361,7 @@ private:
         std::vector<Region> regions;
         std::vector<int> regionOf(static_cast<size_t>(n));
         std::vector<int> idOfRoot(size_t(n), -1);
+        int probed = -1;
         for (int y = 0; y < H; ++y) {
             for (int r = RowFirst[size_t(y)]; r < RowFirst[size_t(y) + 1]; ++r) {
                 const int root = Find(r);
@@ -337,6 +373,8 @@ private:
                 regionOf[size_t(r)] = id;
                 Region& g = regions[size_t(id)];
                 const int s = Start[size_t(r)], e = End[size_t(r)];
+                if (Probed && y == Probed->At.y() && s <= Probed->At.x() && Probed->At.x() < e)
+                    probed = id;
                 g.Left = std::min(g.Left, s);
                 g.Right = std::max(g.Right, e - 1);
                 g.Top = std::min(g.Top, y);
@@ -345,6 +383,14 @@ private:
                 if (s == 0 || e == W || y == 0 || y == H - 1)
                     g.Open = true;
             }
+        }
+        if (probed >= 0) {
+            const Region& g = regions[size_t(probed)];
+            Probed->Found = true;
+            Probed->Left = g.Left == 0;
+            Probed->Right = g.Right == W - 1;
+            Probed->Top = g.Top == 0;
+            Probed->Bottom = g.Bottom == H - 1;
         }
         Parent.clear();
         Parent.shrink_to_fit();
@@ -522,15 +568,15 @@ private:
     std::vector<uint8_t> Kind; // of each run: paper or tint
 };
 
-QVector<QRect> FindIn(const QImage& image, const QRect& area, const BoxSearchCancelFn& cancelled) {
+QVector<QRect> FindIn(const QImage& image, const QRect& area, const BoxSearchCancelFn& cancelled,
+                      Probe* probe = nullptr) {
     QVector<QRect> boxes;
     if (image.isNull() || area.isEmpty() ||
         qint64(area.width()) * area.height() > BoxSearchPixelLimit)
         return boxes;
     const Source s = Prepare(image, area);
-    if (s.Image.isNull())
-        return boxes;
     Finder f(s, cancelled);
+    f.Probed = probe;
     if (!f.Run(boxes))
         return {};
     std::sort(boxes.begin(), boxes.end(), [](const QRect& a, const QRect& b) {
@@ -557,16 +603,38 @@ QRect InnermostBoxAt(const QVector<QRect>& boxes, QPoint point) {
 QRect FindBoxAround(const QImage& image, QPoint point) {
     if (image.isNull() || !image.rect().contains(point))
         return {};
-    for (int half = 96; half < (1 << 28); half *= 4) {
-        const QRect area =
-            QRect(point.x() - half, point.y() - half, 2 * half + 1, 2 * half + 1) & image.rect();
-        // A box cut by the window's edge is open in it: the next, larger
-        // window finds it.
-        const QRect box = InnermostBoxAt(FindIn(image, area, {}), point);
+    // A small window first; then it grows where the click's paper runs out
+    // of it, so that a wide field costs a strip, not a square of its width.
+    QRect area = QRect(point - QPoint(96, 96), QSize(193, 193)) & image.rect();
+    for (;;) {
+        Probe probe{point - area.topLeft()};
+        const QRect box = InnermostBoxAt(FindIn(image, area, {}, &probe), point);
         if (!box.isEmpty() || area == image.rect())
             return box;
+        const QRect page = image.rect();
+        if ((probe.Left && area.left() == page.left()) ||
+            (probe.Right && area.right() == page.right()) ||
+            (probe.Top && area.top() == page.top()) ||
+            (probe.Bottom && area.bottom() == page.bottom()))
+            return {}; // the click's paper reaches the page's edge: nothing closes it
+        const int dw = area.width(), dh = area.height();
+        QRect next = area;
+        if (probe.Found && (probe.Left || probe.Right || probe.Top || probe.Bottom)) {
+            if (probe.Left)
+                next.setLeft(area.left() - dw);
+            if (probe.Right)
+                next.setRight(area.right() + dw);
+            if (probe.Top)
+                next.setTop(area.top() - dh);
+            if (probe.Bottom)
+                next.setBottom(area.bottom() + dh);
+        } else {
+            // On ink, or in a closed shape that is no box (a letter): the
+            // box around it, if any, is larger.
+            next.adjust(-dw, -dh, dw, dh);
+        }
+        area = next & page;
     }
-    return {};
 }
 
 FittedEntry EntryFittingBox(const QRect& inner, QSize textSize) {
