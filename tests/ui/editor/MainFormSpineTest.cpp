@@ -139,9 +139,10 @@ TEST(MainFormSpine, ToolbarHoldsTheControlsInOrderWithTheirTexts) {
               [](QWidget* a, QWidget* b) { return a->x() < b->x(); });
     for (QWidget* w : widgets)
         names << w->objectName();
-    EXPECT_EQ(names, (QStringList{"LoadBtn", "Panel2", "XEdit", "Panel3", "YEdit", "UndoBtn",
-                                  "RedoBtn", "SaveBtn", "ClearBtn", "EditConfigBtn", "CountryBtn",
-                                  "ToolButton5", "Panel4", "FilterEdit", "ToolButton7"}));
+    EXPECT_EQ(names,
+              (QStringList{"LoadBtn", "Panel2", "XEdit", "Panel3", "YEdit", "UndoBtn", "RedoBtn",
+                           "SaveBtn", "ClearBtn", "EditConfigBtn", "CountryBtn", "ToolButton5",
+                           "Panel4", "FilterEdit", "ToolButton7", "FindBoxesBtn"}));
     EXPECT_EQ(f.Main->ToolBar1->height(), ToolBarHeight);
     EXPECT_EQ(f.Main->LoadBtn->text(), "Load Image");
     EXPECT_EQ(f.Main->LoadBtn->toolTip(), "Load the .PNG and .CFG files from disk");
