@@ -9,6 +9,7 @@
 #include "core/editor/LayoutDocument.h"
 #include "ui/editor/ImageControl.h"
 #include "ui/editor/MainFormU.h"
+#include "ui/editor/PictureTools.h"
 #include "ui/platform/QtPlatform.h"
 
 #include <QApplication>
@@ -94,11 +95,11 @@ struct Editor {
     // A click placing key at image point (x, y), through the window's handler.
     void Place(const QString& key, QPoint at) {
         Main->CurrentText = key;
-        Main->FixMousePos = at;
-        Main->BoxInProgress = false;
+        Main->Tools->Placing.FixMousePos = at;
+        Main->Tools->Placing.BoxInProgress = false;
         QMouseEvent up(QEvent::MouseButtonRelease, at, Main->Image1->mapToGlobal(at),
                        Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-        Main->Image1MouseUp(&up);
+        Main->Tools->Placing.MouseReleased(&up);
     }
 };
 

@@ -15,6 +15,7 @@
 #include "core/support/TextFile.h"
 #include "ui/editor/ImageControl.h"
 #include "ui/editor/MainFormU.h"
+#include "ui/editor/PictureTools.h"
 #include "ui/platform/QtPlatform.h"
 
 #include <QApplication>
@@ -89,13 +90,13 @@ struct Soak {
 
     void Click(const QString& key, QPoint at, QPoint boxEnd = {}) {
         Main->CurrentText = key;
-        Main->FixMousePos = at;
-        Main->BoxInProgress = !boxEnd.isNull();
+        Main->Tools->Placing.FixMousePos = at;
+        Main->Tools->Placing.BoxInProgress = !boxEnd.isNull();
         const QPoint end = boxEnd.isNull() ? at : boxEnd;
         QMouseEvent up(QEvent::MouseButtonRelease, end, Main->Image1->mapToGlobal(end),
                        boxEnd.isNull() ? Qt::LeftButton : Qt::RightButton, Qt::NoButton,
                        Qt::NoModifier);
-        Main->Image1MouseUp(&up);
+        Main->Tools->Placing.MouseReleased(&up);
         QApplication::processEvents();
     }
 

@@ -6,6 +6,7 @@
 #include <QUndoCommand>
 #include <QUndoStack>
 
+#include <algorithm>
 #include <utility>
 
 // The commands hold lines, never pictures: a step costs a few strings
@@ -22,34 +23,46 @@ public:
         FReplacedIndex = FDocument->FindConfigEntry(FKey);
         if (FReplacedIndex >= 0) {
             FReplacedLine = FDocument->ConfigList().at(FReplacedIndex);
-            FDocument->RemoveLine(FReplacedIndex);
+            FReplacedId = FDocument->RemoveLine(FReplacedIndex);
         }
-        FDocument->InsertLine(FDocument->Count(), FEntry);
+        FDocument->InsertLine(FDocument->Count(), FEntry, FId);
+        FId = FDocument->LineId(FDocument->Count() - 1);
     }
 
     void undo() override {
         FDocument->RemoveLine(FDocument->Count() - 1);
         if (FReplacedIndex >= 0)
-            FDocument->InsertLine(FReplacedIndex, FReplacedLine);
+            FDocument->InsertLine(FReplacedIndex, FReplacedLine, FReplacedId);
     }
 
 private:
     LayoutDocument* FDocument;
     QString FKey;
     QString FEntry;
+    quint64 FId = 0; // the new line's, kept for every redo after the first
     int FReplacedIndex = -1;
     QString FReplacedLine;
+    quint64 FReplacedId = 0;
 };
 
-// Rewrites one line in its place.
-class MoveLayoutEntry : public QUndoCommand {
+// Rewrites one line in its place (a move, a resize, an edited cell).
+class ChangeLayoutEntry : public QUndoCommand {
 public:
-    MoveLayoutEntry(LayoutDocument* document, int index, const QString& line)
-        : QUndoCommand(QStringLiteral("Move %1").arg(KeyOfLine(line))), FDocument(document),
-          FIndex(index), FLine(line) {}
+    ChangeLayoutEntry(LayoutDocument* document, int index, const QString& line, const QString& text,
+                      int mergeRun)
+        : QUndoCommand(text), FDocument(document), FIndex(index), FLine(line),
+          FLineId(document->LineId(index)), FMergeRun(mergeRun) {}
 
     void redo() override { Swap(); }
     void undo() override { Swap(); }
+
+    int id() const override { return FMergeRun != 0 ? 1 : -1; }
+    bool mergeWith(const QUndoCommand* other) override {
+        // Both are done already: the line holds the later text, and undoing
+        // this one puts back the text from before the first of the run.
+        const auto* o = static_cast<const ChangeLayoutEntry*>(other);
+        return o->FMergeRun == FMergeRun && o->FLineId == FLineId;
+    }
 
 private:
     void Swap() {
@@ -61,6 +74,8 @@ private:
     LayoutDocument* FDocument;
     int FIndex;
     QString FLine; // the text the next redo or undo puts in place
+    quint64 FLineId;
+    int FMergeRun;
 };
 
 // Takes one line out; undo puts it back in its place.
@@ -73,14 +88,38 @@ public:
 
     void redo() override {
         FLine = FDocument->ConfigList().at(FIndex);
-        FDocument->RemoveLine(FIndex);
+        FId = FDocument->RemoveLine(FIndex);
     }
-    void undo() override { FDocument->InsertLine(FIndex, FLine); }
+    void undo() override { FDocument->InsertLine(FIndex, FLine, FId); }
 
 private:
     LayoutDocument* FDocument;
     int FIndex;
     QString FLine;
+    quint64 FId = 0;
+};
+
+// Every line at once, both ways.
+class ReplaceLayoutLines : public QUndoCommand {
+public:
+    ReplaceLayoutLines(LayoutDocument* document, const QStringList& lines, const QString& text)
+        : QUndoCommand(text), FDocument(document), FLines(lines) {}
+
+    void redo() override { Swap(); }
+    void undo() override { Swap(); }
+
+private:
+    void Swap() {
+        QStringList lines = FDocument->ConfigList();
+        QList<quint64> ids = FDocument->FIds;
+        FDocument->ResetLines(FLines, FIds);
+        FLines = std::move(lines);
+        FIds = std::move(ids);
+    }
+
+    LayoutDocument* FDocument;
+    QStringList FLines;
+    QList<quint64> FIds; // of FLines; empty before the first redo: new ids
 };
 
 LayoutDocument::LayoutDocument(QObject* parent)
@@ -101,6 +140,14 @@ const std::optional<LayoutEntry>& LayoutDocument::Entry(int index) const {
 
 int LayoutDocument::FindConfigEntry(const QString& key) const {
     return ::FindConfigEntry(FConfigList, key);
+}
+
+quint64 LayoutDocument::LineId(int index) const {
+    return index >= 0 && index < FIds.size() ? FIds.at(index) : 0;
+}
+
+int LayoutDocument::IndexOfLine(quint64 id) const {
+    return id == 0 ? -1 : int(FIds.indexOf(id));
 }
 
 bool LayoutDocument::ConfigHasChanged() const {
@@ -152,11 +199,13 @@ void LayoutDocument::Clear() {
 }
 
 void LayoutDocument::PlacePoint(const QString& key, int x, int y) {
-    Place(key, FormatPointEntry(key, x, y));
+    Place(key, FormatPointEntry(key, StoredCoordinate(x), StoredCoordinate(y)));
 }
 
 bool LayoutDocument::PlaceBox(const QString& key, int x, int y, int w, int h) {
     const bool box = w > 10 && h > 10;
+    x = StoredCoordinate(x);
+    y = StoredCoordinate(y);
     Place(key, box ? FormatBoxEntry(key, x, y, w, h) : FormatPointEntry(key, x, y));
     return box;
 }
@@ -173,23 +222,47 @@ void LayoutDocument::Place(const QString& key, const QString& entry) {
     FUndoStack->push(new PlaceLayoutEntry(this, key, entry));
 }
 
-bool LayoutDocument::MoveEntry(int index, int x, int y) {
+bool LayoutDocument::MoveEntry(int index, int x, int y, int mergeRun) {
     const std::optional<LayoutEntry>& e = Entry(index);
-    // An X or Y of 0 fails the reading rules: the entry would vanish.
-    if (!e || x == 0 || y == 0)
+    if (!e)
         return false;
+    LayoutEntry to = *e;
+    to.X = x;
+    to.Y = y;
+    return ChangeEntry(index, to, mergeRun);
+}
+
+bool LayoutDocument::SetEntryGeometry(int index, int x, int y, int w, int h, int mergeRun) {
+    const std::optional<LayoutEntry>& e = Entry(index);
+    if (!e)
+        return false;
+    LayoutEntry to = *e;
+    to.X = x;
+    to.Y = y;
+    if (to.IsBox) {
+        to.W = std::max(w, MinBoxSize);
+        to.H = std::max(h, MinBoxSize);
+    }
+    return ChangeEntry(index, to, mergeRun);
+}
+
+bool LayoutDocument::ChangeEntry(int index, const LayoutEntry& to, int mergeRun) {
+    const LayoutEntry& e = *Entry(index);
     // Whatever follows the fields the entry was read from stays behind them.
     QString rest = FConfigList.at(index), head;
     int position = 0;
-    for (int field = 0; field < (e->IsBox ? 5 : 3); ++field)
+    for (int field = 0; field < (e.IsBox ? 5 : 3); ++field)
         SplitFirst(QStringLiteral(","), rest, position, head);
+    const int x = StoredCoordinate(to.X), y = StoredCoordinate(to.Y);
     QString line =
-        e->IsBox ? FormatBoxEntry(e->Key, x, y, e->W, e->H) : FormatPointEntry(e->Key, x, y);
+        e.IsBox ? FormatBoxEntry(e.Key, x, y, to.W, to.H) : FormatPointEntry(e.Key, x, y);
     if (!rest.isEmpty())
         line += u',' + rest;
     if (line == FConfigList.at(index))
         return true;
-    FUndoStack->push(new MoveLayoutEntry(this, index, line));
+    const QString text = e.IsBox && (to.W != e.W || to.H != e.H) ? QStringLiteral("Resize %1")
+                                                                 : QStringLiteral("Move %1");
+    FUndoStack->push(new ChangeLayoutEntry(this, index, line, text.arg(e.Key), mergeRun));
     return true;
 }
 
@@ -200,16 +273,27 @@ bool LayoutDocument::RemoveEntry(int index) {
     return true;
 }
 
-void LayoutDocument::InsertLine(int index, const QString& line) {
+void LayoutDocument::ReplaceAllLines(const QStringList& lines, const QString& text) {
+    if (lines == FConfigList)
+        return;
+    FUndoStack->push(new ReplaceLayoutLines(this, lines, text));
+}
+
+void LayoutDocument::InsertLine(int index, const QString& line, quint64 id) {
+    emit EntryAboutToBeInserted(index);
     FConfigList.insert(index, line);
     FEntries.insert(index, ParseLayoutLine(line));
+    FIds.insert(index, id != 0 ? id : FNextId++);
     emit EntryInserted(index);
 }
 
-void LayoutDocument::RemoveLine(int index) {
+quint64 LayoutDocument::RemoveLine(int index) {
+    emit EntryAboutToBeRemoved(index);
     const QString line = FConfigList.takeAt(index);
     FEntries.removeAt(index);
+    const quint64 id = FIds.takeAt(index);
     emit EntryRemoved(index, line);
+    return id;
 }
 
 void LayoutDocument::ReplaceLine(int index, const QString& line) {
@@ -218,11 +302,16 @@ void LayoutDocument::ReplaceLine(int index, const QString& line) {
     emit EntryChanged(index, old);
 }
 
-void LayoutDocument::ResetLines(const QStringList& lines) {
+void LayoutDocument::ResetLines(const QStringList& lines, const QList<quint64>& ids) {
+    emit DocumentAboutToBeReset();
     FConfigList = lines;
     FEntries.clear();
     FEntries.reserve(lines.size());
     for (const QString& line : lines)
         FEntries.append(ParseLayoutLine(line));
+    FIds.clear();
+    FIds.reserve(lines.size());
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        FIds.append(i < ids.size() ? ids.at(i) : FNextId++);
     emit DocumentReset();
 }

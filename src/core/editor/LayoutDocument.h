@@ -35,6 +35,19 @@ public:
     const std::optional<LayoutEntry>& Entry(int index) const;
     // The first line of key (text before its first comma), or -1.
     int FindConfigEntry(const QString& key) const;
+    // Every line carries an id for as long as it is in the document: a move
+    // or resize keeps it, and undoing a removal brings the same id back, while
+    // its row changes whenever a line before it comes or goes (a re-placed
+    // key moves to the end). Ids are never reused; 0 is no line.
+    quint64 LineId(int index) const;
+    // The row of the line with id, or -1 when it is not in the document.
+    int IndexOfLine(quint64 id) const;
+
+    // The smallest width and height a box entry is written with.
+    static constexpr int MinBoxSize = 11;
+    // A stored X or Y of 0 means "no position" to every reader, which would
+    // skip the line: such a coordinate is stored as 1.
+    static constexpr int StoredCoordinate(int v) { return v == 0 ? 1 : v; }
 
     const QString& CFGFilename() const { return FCFGFilename; }
     // The encoding of the layout file last read; Windows-1252 until then.
@@ -65,19 +78,36 @@ public:
     // Adds key's line "Key,X,Y" at the end; an earlier line of the key is
     // removed, so a re-placed key moves to the end. One undo step. Raises
     // Exception for a key that is empty or holds a comma or a line break.
+    // An X or Y of 0 is stored as 1 (StoredCoordinate).
     void PlacePoint(const QString& key, int x, int y);
     // The same with a box "Key,X,Y,W,H". A box is written only when both W
     // and H exceed 10; otherwise a point is placed and false is returned.
     bool PlaceBox(const QString& key, int x, int y, int w, int h);
-    // Moves the drawable entry at index so that its key's text starts at
-    // (x, y); its place in the list, its box size and any text after the box
-    // stay. False (and no step) for a line without an entry, and for an X or
-    // Y of 0, which would leave a line without one.
-    bool MoveEntry(int index, int x, int y);
+
+    // Edits of a drawable entry in its place: its row, key and any text
+    // after its fields stay. An X or Y of 0 is stored as 1. False (and no
+    // step) for a line without an entry; true, and no step, when nothing
+    // changes. Steps pushed with the same non-zero mergeRun for the same line
+    // one after the other are one undo step (a drag, a run of arrow presses).
+    //
+    // Moves the entry so that its key's text starts at (x, y); a box keeps
+    // its size.
+    bool MoveEntry(int index, int x, int y, int mergeRun = 0);
+    // Sets a box entry's corner and size; W and H below MinBoxSize are raised
+    // to it. A point entry is only moved.
+    bool SetEntryGeometry(int index, int x, int y, int w, int h, int mergeRun = 0);
     // Removes line index, drawable or not. False when out of range.
     bool RemoveEntry(int index);
+    // Puts lines in place of every line as one undo step (text names it),
+    // e.g. changes recovered after a crash. No step when they are the same.
+    void ReplaceAllLines(const QStringList& lines, const QString& text);
 
 signals:
+    // Sent just before a line is inserted at index, removed from index, or
+    // every line replaced: item models must be told before the change.
+    void EntryAboutToBeInserted(int index);
+    void EntryAboutToBeRemoved(int index);
+    void DocumentAboutToBeReset();
     // Line index is new (its text is ConfigList().at(index)).
     void EntryInserted(int index);
     // The line that was at index is gone; line is its text.
@@ -91,19 +121,24 @@ signals:
 
 private:
     friend class PlaceLayoutEntry;
-    friend class MoveLayoutEntry;
+    friend class ChangeLayoutEntry;
     friend class RemoveLayoutEntry;
+    friend class ReplaceLayoutLines;
 
-    // The only changes of the lines: they keep the entries in step and
-    // emit the signals.
-    void InsertLine(int index, const QString& line);
-    void RemoveLine(int index);
+    // The only changes of the lines: they keep the entries and ids in step
+    // and emit the signals. InsertLine gives the line a new id unless one is
+    // handed back; RemoveLine returns the id the line had.
+    void InsertLine(int index, const QString& line, quint64 id = 0);
+    quint64 RemoveLine(int index);
     void ReplaceLine(int index, const QString& line);
-    void ResetLines(const QStringList& lines);
+    void ResetLines(const QStringList& lines, const QList<quint64>& ids = {});
     void Place(const QString& key, const QString& entry);
+    bool ChangeEntry(int index, const LayoutEntry& to, int mergeRun);
 
     QStringList FConfigList;
     QList<std::optional<LayoutEntry>> FEntries;
+    QList<quint64> FIds;
+    quint64 FNextId = 1;
     QString FCFGFilename;
     TextEncoding FConfigEncoding = TextEncoding::Ansi;
     std::unique_ptr<QUndoStack> FUndoStack;

@@ -1,6 +1,9 @@
 #include "ui/editor/CheckListBox.h"
 
+#include <QColor>
 #include <QSize>
+
+#include <utility>
 
 int TCheckListModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : int(FLines.size());
@@ -15,6 +18,10 @@ QVariant TCheckListModel::data(const QModelIndex& index, int role) const {
         return FLines.at(row); // no hint: the rows have none
     case Qt::CheckStateRole:
         return FChecked[size_t(row)] ? Qt::Checked : Qt::Unchecked;
+    case Qt::BackgroundRole:
+        if (row == FHighlighted)
+            return QColor(255, 220, 170); // the selection mark's orange, light
+        return {};
     case Qt::SizeHintRole:
         // Rows 13 pixels high; the width gives the list its horizontal
         // scroll extent, so long descriptions can be scrolled into view.
@@ -42,7 +49,19 @@ void TCheckListModel::SetLines(QStringList lines) {
     beginResetModel();
     FLines = std::move(lines);
     FChecked.assign(size_t(FLines.size()), false);
+    FHighlighted = -1;
     endResetModel();
+}
+
+void TCheckListModel::SetHighlighted(int row) {
+    if (row < 0 || row >= FLines.size())
+        row = -1;
+    if (row == FHighlighted)
+        return;
+    const int old = std::exchange(FHighlighted, row);
+    for (const int r : {old, row})
+        if (r >= 0)
+            emit dataChanged(index(r), index(r), {Qt::BackgroundRole});
 }
 
 bool TCheckListModel::Checked(int row) const {

@@ -24,8 +24,13 @@ public:
     const QStringList& Lines() const { return FLines; }
     bool Checked(int row) const;
     void SetChecked(int row, bool checked);
+    // The row shown marked (the selected placement's key), or -1; not a
+    // selection, so nothing is chosen by it.
+    void SetHighlighted(int row);
+    int Highlighted() const { return FHighlighted; }
 
 private:
+    int FHighlighted = -1;
     QStringList FLines;
     std::vector<bool> FChecked;
 };

@@ -3,6 +3,7 @@
 #include "core/editor/EntryDrawing.h"
 #include "core/editor/LayoutDocument.h"
 #include "core/editor/OverlayGeometry.h"
+#include "ui/editor/Zoomable.h"
 
 #include <QFontMetrics>
 #include <QMouseEvent>
@@ -10,16 +11,41 @@
 
 #include <algorithm>
 
-TImageControl::TImageControl(QWidget* parent) : QWidget(parent) {
+namespace {
+
+// The selection mark: never the keys' blue or the outlines' red.
+const QColor SelectionColour(255, 128, 0);
+
+} // namespace
+
+TImageControl::TImageControl(QWidget* parent) : QWidget(parent), FZoom(new TZoomable(this)) {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMouseTracking(true);
+    // A click on the picture takes the keyboard, so the arrows then nudge.
+    setFocusPolicy(Qt::ClickFocus);
     SetKeyFont(QFont(QStringLiteral("Tahoma")));
+    connect(FZoom, &TZoomable::ScaleChanged, this, [this] { ZoomChanged(); });
+    connect(&FReduced, &ReducedImages::Ready, this, [this] { update(); });
 }
 
 void TImageControl::SetPictureSize(const QSize& size) {
     Picture = QImage(size, QImage::Format_RGB32);
     Picture.fill(Qt::white);
+    PictureChanged();
+}
+
+void TImageControl::PictureChanged() {
+    FReduced.SetSource(Picture);
+    ZoomChanged();
+}
+
+void TImageControl::ZoomChanged() {
+    const QSize size = FZoom->WidgetSize(Picture.size());
     setFixedSize(size);
+    if (!FZoom->IsOne() && FZoom->Scale() < 1)
+        FReduced.Request(size);
+    FSelectionShown = SelectionBounds();
+    update();
 }
 
 void TImageControl::SetDocument(LayoutDocument* document) {
@@ -29,14 +55,23 @@ void TImageControl::SetDocument(LayoutDocument* document) {
     if (document) {
         connect(document, &LayoutDocument::EntryInserted, this,
                 [this](int index) { UpdateLine(FDocument->ConfigList().at(index)); });
-        connect(document, &LayoutDocument::EntryRemoved, this,
-                [this](int, const QString& line) { UpdateLine(line); });
+        connect(document, &LayoutDocument::EntryRemoved, this, [this](int, const QString& line) {
+            UpdateLine(line);
+            if (FSelected && FDocument->IndexOfLine(FSelected) < 0)
+                SetSelectedLine(0);
+        });
         connect(document, &LayoutDocument::EntryChanged, this,
                 [this](int index, const QString& oldLine) {
                     UpdateLine(oldLine);
                     UpdateLine(FDocument->ConfigList().at(index));
+                    if (FDocument->LineId(index) == FSelected)
+                        UpdateSelectionMark();
                 });
-        connect(document, &LayoutDocument::DocumentReset, this, [this] { update(); });
+        connect(document, &LayoutDocument::DocumentReset, this, [this] {
+            if (FSelected && FDocument->IndexOfLine(FSelected) < 0)
+                SetSelectedLine(0);
+            update();
+        });
     }
     update();
 }
@@ -51,6 +86,25 @@ void TImageControl::SetKeyFont(const QFont& font) {
     update();
 }
 
+void TImageControl::SetSelectedLine(quint64 lineId) {
+    if (lineId == FSelected)
+        return;
+    FSelected = lineId;
+    UpdateSelectionMark();
+    emit SelectionChanged(lineId);
+}
+
+int TImageControl::SelectedIndex() const {
+    return FDocument && FSelected ? FDocument->IndexOfLine(FSelected) : -1;
+}
+
+void TImageControl::UpdateSelectionMark() {
+    const QRect now = SelectionBounds();
+    update(FSelectionShown);
+    update(now);
+    FSelectionShown = now;
+}
+
 void TImageControl::MeasureKeyFont() const {
     if (FHeight > 0)
         return;
@@ -59,6 +113,12 @@ void TImageControl::MeasureKeyFont() const {
     const QFontMetrics fm(FKeyFont, &device);
     FMaxWidth = std::max(fm.maxWidth(), fm.height());
     FHeight = std::max(fm.height(), 1);
+}
+
+QSize TImageControl::KeyTextSize(const QString& key) const {
+    const QImage device(1, 1, QImage::Format_RGB32);
+    const QFontMetrics fm(FKeyFont, &device);
+    return QSize(fm.horizontalAdvance(key), fm.height());
 }
 
 QRect TImageControl::TextBounds(const LayoutEntry& e) const {
@@ -85,9 +145,41 @@ QRegion TImageControl::EntryRegion(const LayoutEntry& e) const {
     return region;
 }
 
+QRectF TImageControl::OutlineInView(const LayoutEntry& e) const {
+    const QRect o = BoxOutlineRect(e, Picture.size());
+    if (o.isEmpty())
+        return {};
+    const QRect w = FZoom->WidgetRect(QRectF(o));
+    return QRectF(w).adjusted(0.5, 0.5, -0.5, -0.5);
+}
+
+QRect TImageControl::SelectionBounds() const {
+    const int i = SelectedIndex();
+    if (i < 0)
+        return {};
+    const std::optional<LayoutEntry>& e = FDocument->Entry(i);
+    if (!e)
+        return {};
+    QRect r = FZoom->WidgetRect(QRectF(KeyTextRect(*e, KeyTextSize(e->Key))));
+    if (e->IsBox)
+        r |= OutlineInView(*e).toAlignedRect();
+    return r.adjusted(-HandleSize - 2, -HandleSize - 2, HandleSize + 2, HandleSize + 2);
+}
+
+void TImageControl::UpdateImageRegion(const QRegion& region) {
+    if (FZoom->IsOne()) {
+        update(region);
+        return;
+    }
+    QRegion w;
+    for (const QRect& r : region)
+        w += FZoom->WidgetRect(QRectF(r)).adjusted(-1, -1, 1, 1);
+    update(w);
+}
+
 void TImageControl::UpdateLine(const QString& line) {
     if (const auto e = ParseLayoutLine(line))
-        update(EntryRegion(*e));
+        UpdateImageRegion(EntryRegion(*e));
 }
 
 void TImageControl::PaintPicture(QPainter& p, const QRect& exposed) const {
@@ -127,6 +219,101 @@ void TImageControl::PaintEntries(QPainter& p, const QRect& r) const {
     p.restore();
 }
 
+void TImageControl::PaintImage(QPainter& p, const QRect& area) const {
+    const double s = FZoom->Scale();
+    const QRect view = area.intersected(rect());
+    if (view.isEmpty() || Picture.isNull())
+        return;
+    const QImage& exact = FReduced.Exact();
+    if (s < 1 && exact.size() == size()) {
+        // The copy at this very size: a plain copy of pixels.
+        p.drawImage(view.topLeft(), exact, view);
+        return;
+    }
+    // Otherwise the picture, or while the copy is made the coarse one,
+    // scaled: zoomed in, pixels are sharp squares to place by.
+    const QImage& coarse = FReduced.Coarse();
+    const bool useCoarse = s < 1 && !coarse.isNull() && FReduced.Fits(size());
+    const QImage& source = useCoarse ? coarse : Picture;
+    const double fx = double(source.width()) / width();
+    const double fy = double(source.height()) / height();
+    const QRectF from(view.left() * fx, view.top() * fy, view.width() * fx, view.height() * fy);
+    p.save();
+    // Between 50 % and 100 % no copy fits in memory: the picture itself is
+    // reduced as it is drawn.
+    p.setRenderHint(QPainter::SmoothPixmapTransform, s < 1 && !useCoarse);
+    p.drawImage(QRectF(view), source, from);
+    p.restore();
+}
+
+void TImageControl::PaintView(QPainter& p, const QRect& area) const {
+    if (FZoom->IsOne()) {
+        PaintPicture(p, area);
+        PaintSelection(p);
+        return;
+    }
+    PaintImage(p, area);
+    if (FDocument && !Picture.isNull()) {
+        const double s = FZoom->Scale();
+        const QRect image = FZoom->ImageRect(area).intersected(Picture.rect());
+        p.save();
+        p.setClipRect(area);
+        p.setPen(QColor(0, 0, 255));
+        for (int i = 0, n = FDocument->Count(); i < n; ++i) {
+            const std::optional<LayoutEntry>& e = FDocument->Entry(i);
+            if (!e)
+                continue;
+            if (TextBounds(*e).intersects(image)) {
+                p.save();
+                p.scale(s, s);
+                p.setRenderHint(QPainter::TextAntialiasing);
+                DrawKeyText(p, FKeyFont, QPointF(e->X, e->Y), e->Key);
+                p.restore();
+            }
+            if (!e->IsBox)
+                continue;
+            const QRect outline = BoxOutlineRect(*e, Picture.size());
+            if (outline.isEmpty() || !outline.intersects(image))
+                continue;
+            QRect edges[4];
+            OutlineEdges(outline, edges);
+            // At least one screen pixel wide, so an outline never vanishes.
+            for (const QRect& edge : edges)
+                if (edge.intersects(image))
+                    p.fillRect(FZoom->WidgetRect(QRectF(edge)), QColor(255, 0, 0));
+        }
+        p.restore();
+    }
+    PaintSelection(p);
+}
+
+void TImageControl::PaintSelection(QPainter& p) const {
+    const int i = SelectedIndex();
+    if (i < 0)
+        return;
+    const std::optional<LayoutEntry>& e = FDocument->Entry(i);
+    if (!e)
+        return;
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing, false);
+    QPen dash(SelectionColour, 1, Qt::DashLine);
+    p.setBrush(Qt::NoBrush);
+    p.setPen(dash);
+    const QRect text = FZoom->WidgetRect(QRectF(KeyTextRect(*e, KeyTextSize(e->Key))));
+    p.drawRect(text.adjusted(-2, -2, 1, 1));
+    if (e->IsBox) {
+        const QRectF outline = OutlineInView(*e);
+        if (!outline.isEmpty()) {
+            p.drawRect(outline.adjusted(-1, -1, 1, 1));
+            p.setPen(QPen(SelectionColour.darker(150), 1));
+            p.setBrush(Qt::white);
+            for (int h = int(BoxHandle::TopLeft); h <= int(BoxHandle::Left); ++h)
+                p.drawRect(HandleRect(outline, BoxHandle(h), HandleSize).adjusted(0, 0, -1, -1));
+        }
+    }
+    p.restore();
+}
+
 QImage TImageControl::RenderedPicture() const {
     return RenderedPicture(Picture.rect());
 }
@@ -145,21 +332,23 @@ QImage TImageControl::RenderedPicture(const QRect& part) const {
 void TImageControl::paintEvent(QPaintEvent* event) {
     QPainter p(this);
     const QRect r = event->rect();
-    p.fillRect(r, palette().color(QPalette::Window));
-    PaintPicture(p, r);
-    if (!FBoxOutlines.isEmpty()) {
-        // A line on the printed line just outside each box's white inside,
-        // a fainter one on its first white pixels; no fill, so that boxes
-        // inside boxes (a page's frame) do not darken the form.
-        p.setBrush(Qt::NoBrush);
-        for (const QRect& b : FBoxOutlines) {
-            if (!b.adjusted(-1, -1, 1, 1).intersects(r))
-                continue;
-            p.setPen(QColor(0, 110, 255, 200));
-            p.drawRect(b.adjusted(-1, -1, 0, 0));
-            p.setPen(QColor(0, 110, 255, 90));
-            p.drawRect(b.adjusted(0, 0, -1, -1));
-        }
+    if (!rect().contains(r) || Picture.isNull())
+        p.fillRect(r, palette().color(QPalette::Window));
+    PaintView(p, r);
+    if (FBoxOutlines.isEmpty())
+        return;
+    // A line on the printed line just outside each box's white inside, a
+    // fainter one on its first white pixels; no fill, so that boxes inside
+    // boxes (a page's frame) do not darken the form.
+    p.setBrush(Qt::NoBrush);
+    for (const QRect& b : FBoxOutlines) {
+        const QRect outer = FZoom->WidgetRect(QRectF(b.adjusted(-1, -1, 1, 1)));
+        if (!outer.intersects(r))
+            continue;
+        p.setPen(QColor(0, 110, 255, 200));
+        p.drawRect(outer.adjusted(0, 0, -1, -1));
+        p.setPen(QColor(0, 110, 255, 90));
+        p.drawRect(FZoom->WidgetRect(QRectF(b)).adjusted(0, 0, -1, -1));
     }
 }
 
@@ -182,4 +371,22 @@ void TImageControl::mouseMoveEvent(QMouseEvent* event) {
 }
 void TImageControl::mouseReleaseEvent(QMouseEvent* event) {
     emit MouseUp(event);
+}
+void TImageControl::keyPressEvent(QKeyEvent* event) {
+    event->ignore();
+    emit KeyDown(event);
+    if (!event->isAccepted())
+        QWidget::keyPressEvent(event);
+}
+void TImageControl::keyReleaseEvent(QKeyEvent* event) {
+    event->ignore();
+    emit KeyUp(event);
+    if (!event->isAccepted())
+        QWidget::keyReleaseEvent(event);
+}
+void TImageControl::wheelEvent(QWheelEvent* event) {
+    event->ignore();
+    emit Wheel(event);
+    if (!event->isAccepted())
+        QWidget::wheelEvent(event);
 }

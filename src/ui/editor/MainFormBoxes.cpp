@@ -47,24 +47,23 @@ void TMainForm::ShowBoxOutlines() {
                                                                            : QVector<QRect>());
 }
 
-bool TMainForm::PlaceInPrintedBox(const QString& key, bool box, Qt::MouseButton button) {
-    const bool snap = box && FSnapPress;
-    FSnapPress = false;
+bool TMainForm::PlaceInPrintedBox(const QString& key, QPoint pressed, bool snap,
+                                  Qt::MouseButton button) {
     const bool click = button == Qt::LeftButton && FindBoxesBtn->isChecked();
     if (!snap && !click)
         return false;
     QRect printed;
     if (snap)
-        printed = BoxSearch->BoxAt(Image1->Picture, FixMousePos);
+        printed = BoxSearch->BoxAt(Image1->Picture, pressed);
     else if (BoxSearch->Ready()) // only the outlined boxes take a click
-        printed = InnermostBoxAt(BoxSearch->Boxes(), FixMousePos);
+        printed = InnermostBoxAt(BoxSearch->Boxes(), pressed);
     if (printed.isEmpty()) {
         if (click)
             return false; // a point, as any click places it
         // No box around the click: the point the click would have placed.
         DebugLog(QStringLiteral("ERROR: No printed box around the click"), 3);
         CurrentPlatform().Beep(BeepError);
-        Document->PlacePoint(key, FixMousePos.x() + KeyOffsetX, FixMousePos.y() + KeyOffsetY);
+        Document->PlacePoint(key, pressed.x() + KeyOffsetX, pressed.y() + KeyOffsetY);
         return true;
     }
     const QFontMetrics metrics(KeyFont(FSession.FormFontSize));

@@ -5,9 +5,14 @@
 #include "core/localisation/Translate.h"
 #include "core/support/GeneralError.h"
 #include "ui/editor/CheckListBox.h"
+#include "ui/editor/EditorShortcuts.h"
 #include "ui/editor/ImageControl.h"
+#include "ui/editor/PictureTools.h"
+#include "ui/editor/PlacementsPanel.h"
+#include "ui/editor/Zoomable.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLayout>
@@ -15,6 +20,7 @@
 #include <QMouseEvent>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSplitter>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -78,7 +84,8 @@ void TMainForm::BuildControls() {
     Panel3 = LabelPanel(ToolBar1, "Panel3", N_("Y"), 18);
     YEdit = EditBox(ToolBar1, "YEdit", 51, true);
     Separator(ToolBar1, 2);
-    UndoBtn = TextButton(ToolBar1, "UndoBtn", N_("Undo"), N_("UNDO the LAST change only"));
+    UndoBtn = TextButton(ToolBar1, "UndoBtn", N_("Undo"),
+                         N_("Undo the last change; press again for the one before (Ctrl+Z)"));
     RedoBtn = TextButton(ToolBar1, "RedoBtn", N_("Redo"), N_("REDO the change undone last"));
     Separator(ToolBar1, 3);
     SaveBtn = TextButton(ToolBar1, "SaveBtn", N_("Save Config"), N_("Save the .CFG file to disk"));
@@ -107,6 +114,16 @@ void TMainForm::BuildControls() {
     Separator(ToolBar1, 6);
     ToolButton7 = TextButton(ToolBar1, "ToolButton7", N_("Debug"), N_("Open the Debug window"));
     Separator(ToolBar1, 7);
+    ZoomBox = new QComboBox(ToolBar1);
+    ZoomBox->setObjectName(QStringLiteral("ZoomBox"));
+    ZoomBox->setFixedSize(64, ToolBarHeight);
+    ZoomBox->setFocusPolicy(Qt::ClickFocus);
+    ToolBar1->addWidget(ZoomBox);
+    Separator(ToolBar1, 8);
+    PlacementsBtn = TextButton(ToolBar1, "PlacementsBtn", N_("Placements"),
+                               N_("Show or hide the list of placements"));
+    PlacementsBtn->setCheckable(true);
+    Separator(ToolBar1, 9);
     FindBoxesBtn = TextButton(ToolBar1, "FindBoxesBtn", N_("Find Boxes"),
                               N_("Outline the boxes printed on the form; with a key chosen, a "
                                  "click in a box fits the key to it (Ctrl+B)"));
@@ -115,7 +132,12 @@ void TMainForm::BuildControls() {
     client->setObjectName(QStringLiteral("ClientArea"));
     setCentralWidget(client);
 
-    ScrollBox1 = new QScrollArea(client);
+    Splitter = new QSplitter(Qt::Horizontal, client);
+    Splitter->setObjectName(QStringLiteral("Splitter"));
+    Splitter->setChildrenCollapsible(false);
+    Splitter->setHandleWidth(4);
+
+    ScrollBox1 = new QScrollArea(Splitter);
     ScrollBox1->setObjectName(QStringLiteral("ScrollBox1"));
     ScrollBox1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     ScrollBox1->setLineWidth(ScrollBoxBorder);
@@ -130,10 +152,21 @@ void TMainForm::BuildControls() {
     Image1->setFixedSize(0, 0);
     Image1->SetDocument(Document);
     ScrollBox1->setWidget(Image1);
+    Image1->Zoom()->SetComboBox(ZoomBox);
 
-    CheckListBox1 = new TCheckListBox(client);
+    CheckListBox1 = new TCheckListBox(Splitter);
     CheckListBox1->setObjectName(QStringLiteral("CheckListBox1"));
     CheckListBox1->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // Narrowing the window never squeezes a part to nothing; the image area
+    // keeps its width while the lists take what is left.
+    ScrollBox1->setMinimumWidth(120);
+    CheckListBox1->setMinimumWidth(120);
+    Placements = new PlacementsPanel(Document, Splitter);
+    Placements->setMinimumWidth(160);
+    Placements->hide();
+    Splitter->setStretchFactor(0, 0);
+    Splitter->setStretchFactor(1, 1);
+    Splitter->setStretchFactor(2, 0);
 
     Panel1 =
         new QLabel(QStringLiteral(N_(
@@ -157,23 +190,14 @@ void TMainForm::BuildControls() {
     CheckFileTimer->setInterval(1000);
 
     // The design size of the client area: 1008 x 521, below it the toolbar.
-    ScrollBox1->setGeometry(0, 0, 512, 521 - ToolBarHeight - InstructionStripHeight);
+    Splitter->setGeometry(0, 0, 1008, 521 - ToolBarHeight - InstructionStripHeight);
+    Splitter->setSizes({512, 1008 - 512 - Splitter->handleWidth(), 0});
     resize(1008, 521);
 
     connect(LoadBtn, &QToolButton::clicked, this, Guarded([this](bool) { LoadBtnClick(); }));
     connect(UndoBtn, &QToolButton::clicked, this, Guarded([this](bool) { UndoBtnClick(); }));
     connect(RedoBtn, &QToolButton::clicked, this, Guarded([this](bool) { RedoBtnClick(); }));
-    UndoAction = new QAction(this);
-    UndoAction->setObjectName(QStringLiteral("UndoAction"));
-    UndoAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
-    RedoAction = new QAction(this);
-    RedoAction->setObjectName(QStringLiteral("RedoAction"));
-    RedoAction->setShortcuts(
-        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
-    addAction(UndoAction);
-    addAction(RedoAction);
-    connect(UndoAction, &QAction::triggered, this, Guarded([this](bool) { UndoBtnClick(); }));
-    connect(RedoAction, &QAction::triggered, this, Guarded([this](bool) { RedoBtnClick(); }));
+    AddEditorShortcuts(this);
     // Undo and redo are offered exactly when the history has a step for them.
     QUndoStack* stack = Document->UndoStack();
     UndoBtn->setEnabled(false);
@@ -205,7 +229,6 @@ void TMainForm::BuildControls() {
             Guarded([this](bool) { ToolButton5Click(); }));
     connect(ToolButton7, &QToolButton::clicked, this,
             Guarded([this](bool) { ToolButton7Click(); }));
-    BuildFindBoxes();
     connect(FilterEdit, &QLineEdit::textChanged, this,
             Guarded([this](const QString&) { FilterEditChange(); }));
     // A click, and any other change of the selected item (arrow keys, Home,
@@ -215,12 +238,28 @@ void TMainForm::BuildControls() {
     connect(CheckListBox1->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             Guarded([this] { CheckListBox1Click(); }));
     connect(CheckFileTimer, &QTimer::timeout, this, Guarded([this] { CheckFileTimerTimer(); }));
-    connect(Image1, &TImageControl::MouseEnter, this, Guarded([this] { RouteImage1Enter(); }));
-    connect(Image1, &TImageControl::MouseLeave, this, Guarded([this] { RouteImage1Leave(); }));
+    connect(Image1, &TImageControl::MouseEnter, this, Guarded([this] { Tools->Enter(); }));
+    connect(Image1, &TImageControl::MouseLeave, this, Guarded([this] { Tools->Leave(); }));
     connect(Image1, &TImageControl::MouseDown, this,
-            Guarded([this](QMouseEvent* e) { RouteImage1Down(e); }));
+            Guarded([this](QMouseEvent* e) { Tools->Press(e); }));
     connect(Image1, &TImageControl::MouseMove, this,
-            Guarded([this](QMouseEvent* e) { RouteImage1Move(e); }));
+            Guarded([this](QMouseEvent* e) { Tools->Move(e); }));
     connect(Image1, &TImageControl::MouseUp, this,
-            Guarded([this](QMouseEvent* e) { RouteImage1Up(e); }));
+            Guarded([this](QMouseEvent* e) { Tools->Release(e); }));
+    connect(Image1, &TImageControl::KeyDown, this,
+            Guarded([this](QKeyEvent* e) { Tools->KeyDown(e); }));
+    connect(Image1, &TImageControl::KeyUp, this,
+            Guarded([this](QKeyEvent* e) { Tools->KeyUp(e); }));
+    connect(Image1, &TImageControl::Wheel, this,
+            Guarded([this](QWheelEvent* e) { Tools->Wheel(e); }));
+    connect(Image1, &TImageControl::SelectionChanged, this,
+            Guarded([this](quint64 id) { SelectionChanged(id); }));
+    // A row chosen in the list selects its placement and shows it.
+    connect(Placements, &PlacementsPanel::LineSelected, this, Guarded([this](quint64 id) {
+                Image1->SetSelectedLine(id);
+                Tools->ScrollIntoView(Document->IndexOfLine(id));
+            }));
+    connect(PlacementsBtn, &QToolButton::toggled, this,
+            Guarded([this](bool on) { ShowPlacements(on); }));
+    BuildFindBoxes();
 }

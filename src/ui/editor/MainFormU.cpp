@@ -16,8 +16,12 @@
 #include "core/support/Version.h"
 #include "ui/catalogue/CountryU.h"
 #include "ui/editor/CheckListBox.h"
+#include "ui/editor/EditorShortcuts.h"
 #include "ui/editor/ImageControl.h"
 #include "ui/editor/MouseCoordsWindow.h"
+#include "ui/editor/PictureTools.h"
+#include "ui/editor/PlacementsPanel.h"
+#include "ui/editor/Zoomable.h"
 #include "ui/localisation/LanguageU.h"
 #include "ui/support/DebugU.h"
 #include "ui/support/DesignerStyle.h"
@@ -38,6 +42,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSplitter>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -55,11 +60,14 @@ namespace {
 class MainFormOverlayHost : public MouseCoordsHost {
 public:
     MainFormOverlayHost(TMainForm* form, const Session& session) : F(form), S(session) {}
-    bool BoxInProgress() const override { return F->BoxInProgress; }
+    bool BoxInProgress() const override { return F->Tools->Placing.BoxInProgress; }
     const QImage& Picture() const override { return F->Image1->Picture; }
     void DrawOverPicture(QPainter& p, const QRect& area) const override {
         F->Image1->PaintEntries(p, area);
     }
+    QSize ViewSize() const override { return F->Image1->size(); }
+    void PaintView(QPainter& p, const QRect& area) const override { F->Image1->PaintView(p, area); }
+    double Zoom() const override { return F->Image1->Zoom()->Scale(); }
     QPoint Image1Pos() const override { return F->Image1->pos(); }
     QPoint ScrollBox1Pos() const override { return F->ScrollBox1->mapTo(F, QPoint(0, 0)); }
     int ScrollBox1Border() const override { return F->ScrollBox1->frameWidth(); }
@@ -89,6 +97,7 @@ TMainForm::TMainForm(Session& session, QWidget* parent) : QMainWindow(parent), F
     MainForm = this;
     setObjectName(QStringLiteral("MainForm"));
     Document = new LayoutDocument(this);
+    Tools = new TPictureTools(this, session);
     QFont f(QStringLiteral("Tahoma"), 8);
     setFont(f);
     BuildControls();
@@ -101,7 +110,7 @@ TMainForm::~TMainForm() {
     for (QObject* child : findChildren<QObject*>())
         child->disconnect(this);
     Document->UndoStack()->disconnect(this); // held by the document, not a child
-    SetPlacementPointer(false);
+    Tools->Placing.SetPlacementPointer(false);
     // The overlay reads the window through FOverlayHost: it goes first.
     delete MouseCoordsWindow;
     MouseCoordsWindow = nullptr;
@@ -182,6 +191,7 @@ void TMainForm::Init() {
     DebugLog(QStringLiteral("Using language ") + FSession.CurrentLanguage, 4);
     GnuGettext::UseLanguage(FSession.CurrentLanguage);
     LoadLanguage(FSession.CurrentLanguage);
+    AddShortcutsToToolTips(this);
     FitToolBarToTexts();
 
     // With no country chosen yet, the country dialog is needed before the
@@ -228,6 +238,7 @@ bool TMainForm::LoadMasterFile() {
         PascalList = ReadTextLines(FSession.FormsFolder + QStringLiteral("master.txt"));
         DebugLog(QStringLiteral("Master file loaded: %1 entries").arg(PascalList.size()), 3);
         CheckListBox1->SetItems(PascalList);
+        Placements->SetMasterLines(PascalList);
         return true;
     } catch (const std::exception& e) {
         PlainBox(QStringLiteral(N_("Error reading Master file: ")) + ExceptionMessage(e));
@@ -242,16 +253,14 @@ void TMainForm::resizeEvent(QResizeEvent* event) {
 }
 
 void TMainForm::FormResize() {
-    // The scroll area keeps its width; the field list takes the rest.
+    // The splitter keeps the image area's width (the lists take the rest).
     QWidget* client = centralWidget();
     if (!client)
         return;
     const int w = client->width();
     const int h = client->height();
     const int listHeight = std::max(0, h - InstructionStripHeight);
-    ScrollBox1->setGeometry(0, 0, ScrollBox1->width(), listHeight);
-    CheckListBox1->setGeometry(ScrollBox1->width(), 0, std::max(0, w - ScrollBox1->width()),
-                               listHeight);
+    Splitter->setGeometry(0, 0, w, listHeight);
     Panel1->setGeometry(0, listHeight, w, InstructionStripHeight);
 }
 
@@ -291,7 +300,8 @@ void TMainForm::FormDestroy() {
 bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
     if (watched == ScrollBox1->viewport() && event->type() == QEvent::MouseMove) {
         try {
-            ScrollBox1MouseMove(static_cast<QMouseEvent*>(event));
+            // Events of the area itself are already in its client coordinates.
+            Tools->ShowCoordinates(static_cast<QMouseEvent*>(event)->position().toPoint());
         } catch (const std::exception& e) {
             ShowGeneralError(ExceptionMessage(e));
         }
@@ -389,16 +399,21 @@ bool TMainForm::LoadFilesFrom(const QString& imagePath, const QString& aliasName
 
     ScrollBox1->horizontalScrollBar()->setValue(0);
     ScrollBox1->verticalScrollBar()->setValue(0);
+    Image1->SetSelectedLine(0);
+    Image1->Zoom()->SetScale(1); // a form is shown at 1:1 first
     Image1->move(0, 0);
     Image1->setFixedSize(picture.size());
     FitWindowToScreen(picture.size());
 
     Image1->Picture = std::move(picture);
+    Image1->PictureChanged();
+    Placements->SetImageSize(Image1->Picture.size());
     Image1->SetKeyFont(KeyFont(FSession.FormFontSize));
     Image1->update();
     StartFindingBoxes();
 
     CheckListBox1->SetItems(PascalList);
+    FChosenRow = -1;
 
     SaveBtn->setEnabled(true);
     const QString cfgFilename = FSession.CountryFolder() + AliasName + QStringLiteral(".cfg");
@@ -443,7 +458,7 @@ void TMainForm::UntickRemovedKeys() {
     // A key whose last line went (its placement undone) is no longer used.
     const QStringList keys = std::exchange(FRemovedKeys, {});
     for (const QString& key : keys) {
-        if (Document->FindConfigEntry(key) >= 0)
+        if (Document->FindConfigEntry(key) >= 0 || key == CurrentText)
             continue;
         const int i = FindFieldIndex(CheckListBox1->Items(), key);
         if (i >= 0)
@@ -466,8 +481,17 @@ void TMainForm::FitWindowToScreen(QSize imageSize) {
     const int areaHeight = std::max(0, centralWidget()->height() - InstructionStripHeight);
     const bool horizontal = imageSize.width() > fit.ScrollClientWidth;
     const bool vertical = imageSize.height() > areaHeight - border - (horizontal ? bar : 0);
-    ScrollBox1->resize(fit.ScrollClientWidth + border + (vertical ? bar : 0), areaHeight);
+    const int scrollWidth = fit.ScrollClientWidth + border + (vertical ? bar : 0);
     FormResize();
+    // The field list takes what the image area and a shown placements list
+    // leave.
+    QList<int> sizes = Splitter->sizes();
+    int rest = Splitter->width() - Splitter->handleWidth() * int(sizes.size() - 1) - scrollWidth;
+    for (int i = 2; i < sizes.size(); ++i)
+        rest -= sizes[i];
+    sizes[0] = scrollWidth;
+    sizes[1] = std::max(0, rest);
+    Splitter->setSizes(sizes);
 }
 
 // ---- Placement ------------------------------------------------------------------
@@ -479,107 +503,83 @@ void TMainForm::CheckListBox1Click() {
     const QString text = CheckListBox1->Item(i);
     CheckListBox1->SetChecked(i, true);
     CurrentText = KeyOfLine(text);
+    // A row passed on the way (arrow keys) was chosen only for a moment.
+    if (FChosenRow != i)
+        UntickIfUnused(std::exchange(FChosenRow, i));
+    Image1->SetSelectedLine(0);
 }
 
-void TMainForm::SetPlacementPointer(bool sizeAll) {
-    if (sizeAll) {
-        if (FSizeAllPointer)
-            QGuiApplication::changeOverrideCursor(Qt::SizeAllCursor);
-        else
-            QGuiApplication::setOverrideCursor(Qt::SizeAllCursor);
-        FSizeAllPointer = true;
-    } else if (FSizeAllPointer) {
-        QGuiApplication::restoreOverrideCursor();
-        FSizeAllPointer = false;
-    }
+void TMainForm::UntickIfUnused(int row) {
+    if (row < 0 || row >= CheckListBox1->count() || row == CheckListBox1->ItemIndex())
+        return;
+    const QString key = KeyOfLine(CheckListBox1->Item(row));
+    if (Document->FindConfigEntry(key) < 0)
+        CheckListBox1->SetChecked(row, false);
 }
 
-void TMainForm::Image1MouseEnter() {
-    const bool chosen = !CurrentText.isEmpty();
-    SetPlacementPointer(chosen);
-    if (chosen) {
-        MouseCoordsWindow->show();
-        MouseCoordsWindow->raise();
-    } else {
+void TMainForm::EscapePressed() {
+    if (!CurrentText.isEmpty()) {
+        CurrentText.clear();
+        Tools->Placing.BoxInProgress = false;
+        Tools->Placing.SetPlacementPointer(false);
         MouseCoordsWindow->hide();
-    }
-}
-
-void TMainForm::Image1MouseLeave() {
-    SetPlacementPointer(false);
-    MouseCoordsWindow->hide();
-}
-
-QPoint TMainForm::ClientPos(const QMouseEvent* event) const {
-    return Image1->mapTo(ScrollBox1->viewport(), event->position().toPoint());
-}
-
-bool TMainForm::OverImage(const QMouseEvent* event) const {
-    return Image1->rect().contains(event->position().toPoint()) &&
-           ScrollBox1->viewport()->rect().contains(ClientPos(event));
-}
-
-void TMainForm::ShowCoordinates(QPoint client) {
-    XEdit->setText(QString::number(client.x()));
-    YEdit->setText(QString::number(client.y()));
-}
-
-void TMainForm::Image1MouseMove(QMouseEvent* event) {
-    MousePos = ClientPos(event);
-    if (BoxInProgress) {
-        BoxEnd = MousePos;
-        MouseCoordsWindow->Render(BoxStart.x(), BoxStart.y(), BoxEnd.x() - BoxStart.x(),
-                                  BoxEnd.y() - BoxStart.y(), CurrentText);
-    } else {
-        MouseCoordsWindow->Render(MousePos.x(), MousePos.y(), -1, -1, CurrentText);
-    }
-    ShowCoordinates(MousePos);
-}
-
-void TMainForm::ScrollBox1MouseMove(QMouseEvent* event) {
-    // Events of the area itself are already in its client coordinates.
-    ShowCoordinates(event->position().toPoint());
-}
-
-void TMainForm::Image1MouseDown(QMouseEvent* event) {
-    // Image coordinates: the image control sits at minus the scroll positions.
-    FixMousePos = event->position().toPoint();
-    FSnapPress = event->button() == Qt::RightButton && (event->modifiers() & Qt::ControlModifier);
-    if (event->button() == Qt::RightButton) {
-        BoxStart = ClientPos(event);
-        BoxEnd = MousePos;
-        BoxInProgress = true;
-    } else {
-        BoxInProgress = false;
-    }
-}
-
-void TMainForm::Image1MouseUp(QMouseEvent* event) {
-    if (CurrentText.isEmpty())
+        const int row = std::exchange(FChosenRow, -1);
+        if (row >= 0 && Document->FindConfigEntry(KeyOfLine(CheckListBox1->Item(row))) < 0)
+            CheckListBox1->SetChecked(row, false);
         return;
-    const int x = FixMousePos.x() + KeyOffsetX;
-    const int y = FixMousePos.y() + KeyOffsetY;
-    // The key's size follows FormFontSize as it is now.
-    Image1->SetKeyFont(KeyFont(FSession.FormFontSize));
-    const QString key = CurrentText;
-    const bool box = BoxInProgress;
-    CurrentText.clear();
-    BoxInProgress = false;
-    BoxEnd = QPoint(0, 0);
-    SetPlacementPointer(false);
-    MouseCoordsWindow->hide();
-
-    if (PlaceInPrintedBox(key, box, event->button()))
-        return;
-    if (box) {
-        const QPoint end = event->position().toPoint();
-        if (!Document->PlaceBox(key, x, y, end.x() - x, end.y() - y)) {
-            DebugLog(QStringLiteral("ERROR: Invalid With or Height"), 3);
-            CurrentPlatform().Beep(BeepError);
-        }
-    } else {
-        Document->PlacePoint(key, x, y);
     }
+    Image1->SetSelectedLine(0);
+}
+
+void TMainForm::SelectionChanged(quint64 lineId) {
+    // The selected line's key is shown in the field list, without choosing it.
+    const int index = Document->IndexOfLine(lineId);
+    const int row =
+        index < 0 ? -1 : FindFieldIndex(CheckListBox1->Items(), KeyOfLine(ConfigList().at(index)));
+    CheckListBox1->Model()->SetHighlighted(row);
+    if (row >= 0)
+        CheckListBox1->scrollTo(CheckListBox1->Model()->index(row));
+    Tools->Selecting.EndRun();
+    Placements->SelectLine(lineId);
+}
+
+void TMainForm::PointerMoved(QPoint client) {
+    if (!Placements->isVisible())
+        return;
+    const QPoint pixel =
+        Image1->Zoom()->ImagePixel(Image1->mapFrom(ScrollBox1->viewport(), QPointF(client)));
+    if (!Image1->Picture.rect().contains(pixel)) {
+        Placements->ShowPointer(std::nullopt, QString());
+        return;
+    }
+    // What a click there would store: the key offset, and never a 0.
+    const QString line =
+        CurrentText.isEmpty()
+            ? QString()
+            : FormatPointEntry(CurrentText,
+                               LayoutDocument::StoredCoordinate(pixel.x() + KeyOffsetX),
+                               LayoutDocument::StoredCoordinate(pixel.y() + KeyOffsetY));
+    Placements->ShowPointer(pixel, line);
+}
+
+void TMainForm::ShowPlacements(bool show) {
+    if (show == Placements->isVisible())
+        return;
+    QList<int> sizes = Splitter->sizes();
+    constexpr int Width = 260;
+    if (show) {
+        const int take = std::min(Width, std::max(0, sizes[1] - CheckListBox1->minimumWidth()));
+        sizes[1] -= take;
+        sizes[2] = take;
+        Placements->show();
+        Splitter->setSizes(sizes);
+    } else {
+        sizes[1] += sizes[2];
+        sizes[2] = 0;
+        Placements->hide();
+        Splitter->setSizes(sizes);
+    }
+    PlacementsBtn->setChecked(show);
 }
 
 bool TMainForm::CanUndo() const {
@@ -598,57 +598,10 @@ void TMainForm::RedoBtnClick() {
     Document->UndoStack()->redo();
 }
 
-// ---- Routing of the image's pointer events ----------------------------------------
-
-void TMainForm::RouteImage1Enter() {
-    if (FPointerOverImage)
-        return;
-    FPointerOverImage = true;
-    Image1MouseEnter();
-}
-
-void TMainForm::RouteImage1Leave() {
-    if (!FPointerOverImage)
-        return;
-    FPointerOverImage = false;
-    Image1MouseLeave();
-}
-
-void TMainForm::RouteImage1Down(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton)
-        FLeftCapture = true;
-    RouteImage1Enter();
-    Image1MouseDown(event);
-}
-
-void TMainForm::RouteImage1Move(QMouseEvent* event) {
-    // Qt keeps sending moves to the image while any button is held; only the
-    // left button's capture lets them count away from the image.
-    const bool over = OverImage(event);
-    if (over)
-        RouteImage1Enter();
-    else
-        RouteImage1Leave();
-    if (over || FLeftCapture)
-        Image1MouseMove(event);
-    else if (ScrollBox1->viewport()->rect().contains(ClientPos(event)))
-        ShowCoordinates(ClientPos(event)); // over the area beside the image
-}
-
-void TMainForm::RouteImage1Up(QMouseEvent* event) {
-    const bool captured = event->button() == Qt::LeftButton && FLeftCapture;
-    if (event->button() == Qt::LeftButton)
-        FLeftCapture = false;
-    const bool over = OverImage(event);
-    if (captured || over)
-        Image1MouseUp(event);
-    if (!over)
-        RouteImage1Leave();
-}
-
 // ---- Filter ---------------------------------------------------------------------
 
 void TMainForm::FilterEditChange() {
     const QString filter = FilterEdit->text();
     CheckListBox1->SetItems(filter.isEmpty() ? PascalList : FilterFieldLines(PascalList, filter));
+    FChosenRow = -1;
 }

@@ -12,7 +12,9 @@
 #include <memory>
 
 class QAction;
+class QComboBox;
 class QLabel;
+class QSplitter;
 class QLineEdit;
 class QScrollArea;
 class QTimer;
@@ -24,7 +26,9 @@ class Session;
 class TCheckListBox;
 class TImageControl;
 class TMouseCoordsWindow;
+class TPictureTools;
 class MouseCoordsHost;
+class PlacementsPanel;
 
 // The layout editor's main window: the toolbar, the scrolling image area, the
 // field list and the instruction strip, with the editing state they share.
@@ -60,6 +64,12 @@ public:
     QLabel* Panel4;
     QLineEdit* FilterEdit;
     QToolButton* ToolButton7;
+    // The zoom, editable ("50 %"), at the toolbar's right end.
+    QComboBox* ZoomBox;
+    // The image area, the field list and the placements list side by side.
+    QSplitter* Splitter;
+    // Shows and hides the placements list (Ctrl+L).
+    QToolButton* PlacementsBtn;
     // Outlines the boxes printed on the form; with a key chosen, a left click
     // in one places the key fitting it. Ctrl+B toggles it.
     QToolButton* FindBoxesBtn;
@@ -69,22 +79,24 @@ public:
     QScrollArea* ScrollBox1;
     TImageControl* Image1;
     TCheckListBox* CheckListBox1;
+    // The layout's lines to select and edit, beside the field list; hidden
+    // at start.
+    PlacementsPanel* Placements;
     QLabel* Panel1;
     QTimer* CheckFileTimer;
 
     // The form's layout: its lines, file name, encoding and undo history.
     LayoutDocument* Document;
 
+    // The picture's tools: placing (the gesture's state), selecting, and the
+    // routing of the picture's events to them.
+    TPictureTools* Tools;
+
     // Editing state.
     QString ImageFilename;
     QString AliasName;
     QStringList PascalList;
     QString CurrentText;
-    QPoint MousePos;
-    QPoint FixMousePos;
-    QPoint BoxStart;
-    QPoint BoxEnd;
-    bool BoxInProgress = false;
     bool EditInProgress = false;
     double CurrentFileTime = 0;
     double LastFileTime = 0;
@@ -115,12 +127,12 @@ public:
 
     // Placement.
     void CheckListBox1Click();
-    void Image1MouseEnter();
-    void Image1MouseLeave();
-    void Image1MouseDown(QMouseEvent* event);
-    void Image1MouseMove(QMouseEvent* event);
-    void Image1MouseUp(QMouseEvent* event);
-    void ScrollBox1MouseMove(QMouseEvent* event);
+    // Escape: drops the chosen key, or else the selection.
+    void EscapePressed();
+    // The pointer is at client (image area coordinates).
+    void PointerMoved(QPoint client);
+    // Shows or hides the placements list, taking its room from the field list.
+    void ShowPlacements(bool show);
     void UndoBtnClick();
     void RedoBtnClick();
     // Whether Undo has a step to take back.
@@ -142,6 +154,11 @@ public:
     void ToolButton5Click();
     void ToolButton7Click();
     void FindBoxesBtnClick();
+    // A release of the placing gesture in a printed box (MainFormBoxes.cpp):
+    // a left click in an outlined box, or a Ctrl + right click (snap),
+    // places key fitting the box around the pressed image pixel. True when
+    // it placed the key.
+    bool PlaceInPrintedBox(const QString& key, QPoint pressed, bool snap, Qt::MouseButton button);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -166,41 +183,24 @@ private:
     // With askToSave, unsaved placements are offered for saving first.
     bool LoadFilesFrom(const QString& imagePath, const QString& aliasName, bool askToSave);
     void FitWindowToScreen(QSize imageSize);
-    // The field list's ticks for the document's keys.
+    // The field list's ticks: the document's keys and the chosen key.
     void TickEntries();
     void UntickRemovedKeys();
+    void UntickIfUnused(int row);
+    void SelectionChanged(quint64 lineId);
     // Whether unsaved placements may go: the close question, answered Yes
     // by saving. False when the save did not succeed.
     bool SaveChangesFirst();
-    // The application-wide four-way arrows while a key is over the image.
-    void SetPlacementPointer(bool sizeAll);
-    void ShowCoordinates(QPoint client);
-    // Pointer in ScrollBox1's client coordinates, and whether it is over the
-    // visible part of the image.
-    QPoint ClientPos(const QMouseEvent* event) const;
-    bool OverImage(const QMouseEvent* event) const;
-    // Routing of Image1's pointer events: only a left press captures the
-    // pointer; otherwise moves and the release count only over the image.
-    void RouteImage1Enter();
-    void RouteImage1Leave();
-    void RouteImage1Down(QMouseEvent* event);
-    void RouteImage1Move(QMouseEvent* event);
-    void RouteImage1Up(QMouseEvent* event);
-
-    // Finding the printed boxes (MainFormBoxes.cpp): started by each load;
-    // a placement in a found box, true when it placed the key.
+    // Finding the printed boxes (MainFormBoxes.cpp), started by each load.
     void BuildFindBoxes();
     void StartFindingBoxes();
     void ShowBoxOutlines();
-    bool PlaceInPrintedBox(const QString& key, bool box, Qt::MouseButton button);
-    bool FSnapPress = false; // the last press was a Ctrl + right press
 
     std::unique_ptr<MouseCoordsHost> FOverlayHost;
     // Keys whose lines the current step took out.
     QStringList FRemovedKeys;
-    bool FLeftCapture = false;
-    bool FPointerOverImage = false;
-    bool FSizeAllPointer = false;
+    // The row ticked because its key is chosen, or -1.
+    int FChosenRow = -1;
 };
 
 extern TMainForm* MainForm;

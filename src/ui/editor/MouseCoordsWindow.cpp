@@ -15,6 +15,18 @@ constexpr double TintOpacity = 200 / 255.0;
 
 } // namespace
 
+void MouseCoordsHost::PaintView(QPainter& p, const QRect& area) const {
+    const QImage& picture = Picture();
+    const QRect inside = area.intersected(picture.rect());
+    if (inside.isEmpty())
+        return;
+    p.drawImage(inside.topLeft(), picture, inside);
+    p.save();
+    p.setClipRect(inside);
+    DrawOverPicture(p, inside);
+    p.restore();
+}
+
 TMouseCoordsWindow::TMouseCoordsWindow(QWidget* parent, MouseCoordsHost* host)
     : QWidget(parent), FHost(host) {
     // All drawing is our own composition: no erase, no system background.
@@ -40,7 +52,10 @@ TMouseCoordsWindow::TMouseCoordsWindow(QWidget* parent, MouseCoordsHost* host)
 TMouseCoordsWindow::~TMouseCoordsWindow() = default;
 
 QSize TMouseCoordsWindow::TextSize(const QString& AText, int fontSize) {
-    const int px = KeyPixelSize(fontSize);
+    // Zoomed, the key is previewed at the size the picture shows it.
+    const double zoom = FHost ? FHost->Zoom() : 1.0;
+    const int px = zoom == 1.0 ? KeyPixelSize(fontSize)
+                               : std::max(1, int(KeyPixelSize(fontSize) * zoom + 0.5));
     if (px != FPixelSize) {
         FPixelSize = px;
         FFont.setPixelSize(px);
@@ -109,7 +124,6 @@ void TMouseCoordsWindow::Render(int X, int Y, int W, int H, const QString& AText
     if (geometry() != QRect(pos, size))
         setGeometry(QRect(pos, size));
 
-    const QImage& picture = FHost->Picture();
     const QRect source = OverlaySourceRect(pos, size, FHost->Image1Pos(), origin);
     const bool box = FHost->BoxInProgress();
     if (box)
@@ -118,17 +132,17 @@ void TMouseCoordsWindow::Render(int X, int Y, int W, int H, const QString& AText
     {
         QPainter p(&bmp2);
         p.setCompositionMode(QPainter::CompositionMode_Source);
-        const QRect inside = source.intersected(picture.rect());
+        // What the image control shows under the overlay, at its zoom.
+        const QRect inside = source.intersected(QRect(QPoint(0, 0), FHost->ViewSize()));
         // Beside the picture there is nothing to show through: white, the
         // overlay's own background.
         if (inside != source)
             p.fillRect(QRect(QPoint(0, 0), size), Qt::white);
         if (!inside.isEmpty()) {
-            p.drawImage(inside.topLeft() - source.topLeft(), picture, inside);
             p.save();
             p.translate(-source.topLeft());
             p.setClipRect(inside);
-            FHost->DrawOverPicture(p, inside);
+            FHost->PaintView(p, inside);
             p.restore();
         }
         p.setCompositionMode(QPainter::CompositionMode_SourceOver);

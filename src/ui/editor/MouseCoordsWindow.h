@@ -20,6 +20,13 @@ public:
     // Draws what the image control shows over the picture within area (the
     // keys placed so far), in picture coordinates.
     virtual void DrawOverPicture(QPainter& /*p*/, const QRect& /*area*/) const {}
+    // Image1's size and what it shows within area (its own coordinates): the
+    // picture at the zoom with the keys over it. By default the picture at
+    // 1:1 with DrawOverPicture over it.
+    virtual QSize ViewSize() const { return Picture().size(); }
+    virtual void PaintView(QPainter& p, const QRect& area) const;
+    // The picture's zoom; keys are previewed at it.
+    virtual double Zoom() const { return 1.0; }
     // Image1's top-left inside the scrolled content; negative when scrolled.
     virtual QPoint Image1Pos() const = 0;
     // ScrollBox1's top-left in the main window's client coordinates (the

@@ -438,7 +438,7 @@ TEST(LayoutDocument, MovingKeepsTheLinesPlaceItsBoxAndWhatFollows) {
         {"K, 1, 2", true, "K,7,8"},
         {"K,1,2,", true, "K,7,8"},
         {"K,1,2,30,40,note,more", true, "K,7,8,30,40,note,more"},
-        {"K,0,2", false, "K,0,2"},
+        {"K,0,2", false, "K,0,2"}, // no entry to move
         {"K,1,2,30", false, "K,1,2,30"},
         {"junk", false, "junk"},
     };
@@ -468,15 +468,154 @@ TEST(LayoutDocument, MovingKeepsTheLinesPlaceItsBoxAndWhatFollows) {
     d.PlacePoint("K", 7, 8);
     EXPECT_FALSE(d.MoveEntry(-1, 1, 1));
     EXPECT_FALSE(d.MoveEntry(1, 1, 1));
-    // A line with an X or Y of 0 is not drawn: the entry would be lost from view.
-    EXPECT_FALSE(d.MoveEntry(0, 0, 8));
-    EXPECT_FALSE(d.MoveEntry(0, 7, 0));
-    EXPECT_EQ(d.ConfigList(), QStringList{"K,7,8"});
     // Moving to where it is already is no step.
     EXPECT_TRUE(d.MoveEntry(0, 7, 8));
     EXPECT_EQ(d.UndoStack()->count(), 1);
 }
 
+// A stored 0 means "no position": the line would be kept but never drawn,
+// here and by the companion. Every edit stores 1 instead; negatives stay.
+TEST(LayoutDocument, NoEditStoresACoordinateOfZero) {
+    struct Case {
+        const char* what;
+        std::function<void(LayoutDocument&)> edit;
+        QString line;
+    } cases[] = {
+        {"point", [](LayoutDocument& d) { d.PlacePoint("K", 113, 0); }, "K,113,1"},
+        {"box", [](LayoutDocument& d) { d.PlaceBox("K", 0, 0, 40, 40); }, "K,1,1,40,40"},
+        {"negative stays", [](LayoutDocument& d) { d.PlacePoint("K", -3, -1); }, "K,-3,-1"},
+        {"move",
+         [](LayoutDocument& d) {
+             d.PlacePoint("K", 5, 5);
+             d.MoveEntry(0, 0, 8);
+         },
+         "K,1,8"},
+        {"resize",
+         [](LayoutDocument& d) {
+             d.PlaceBox("K", 5, 5, 40, 40);
+             d.SetEntryGeometry(0, 7, 0, 50, 60);
+         },
+         "K,7,1,50,60"},
+    };
+    for (const Case& c : cases) {
+        LayoutDocument d;
+        c.edit(d);
+        EXPECT_EQ(d.ConfigList(), QStringList{c.line}) << c.what;
+        EXPECT_TRUE(d.Entry(0).has_value()) << c.what;
+    }
+}
+
+TEST(LayoutDocument, ResizingKeepsTheBoxMinimumAndOnlyMovesAPoint) {
+    LayoutDocument d;
+    d.PlaceBox("B", 10, 20, 100, 50);
+    d.PlacePoint("P", 30, 40);
+    EXPECT_TRUE(d.SetEntryGeometry(0, 12, 22, 3, -9));
+    EXPECT_EQ(d.ConfigList().at(0), "B,12,22,11,11");
+    EXPECT_EQ(d.UndoStack()->undoText(), "Resize B");
+    EXPECT_TRUE(d.SetEntryGeometry(1, 31, 41, 500, 500));
+    EXPECT_EQ(d.ConfigList().at(1), "P,31,41");
+    EXPECT_EQ(d.UndoStack()->undoText(), "Move P");
+    d.UndoStack()->undo();
+    d.UndoStack()->undo();
+    EXPECT_EQ(d.ConfigList(), (QStringList{"B,10,20,100,50", "P,30,40"}));
+}
+
+// A drag or a run of arrow presses is one step; another run, another line or
+// a save in between starts a new one.
+TEST(LayoutDocument, ChangesOfOneRunMergeIntoOneStep) {
+    Form f;
+    LayoutDocument d;
+    d.Load(f.Cfg);
+    d.PlacePoint("A", 10, 10);
+    d.PlaceBox("B", 50, 50, 30, 30);
+    const int base = d.UndoStack()->count();
+    for (int i = 1; i <= 5; ++i)
+        d.MoveEntry(0, 10 + i, 10, 7);
+    EXPECT_EQ(d.UndoStack()->count(), base + 1);
+    EXPECT_EQ(d.ConfigList().at(0), "A,15,10");
+    d.UndoStack()->undo();
+    EXPECT_EQ(d.ConfigList().at(0), "A,10,10");
+    d.UndoStack()->redo();
+    EXPECT_EQ(d.ConfigList().at(0), "A,15,10");
+
+    d.SetEntryGeometry(1, 50, 50, 40, 40, 7); // same run, other line
+    d.MoveEntry(1, 51, 50, 8);                // other run
+    d.MoveEntry(1, 52, 50, 0);                // no run: never merges
+    d.MoveEntry(1, 53, 50, 0);
+    EXPECT_EQ(d.UndoStack()->count(), base + 5);
+
+    d.MoveEntry(0, 20, 10, 9);
+    d.Save();
+    d.MoveEntry(0, 21, 10, 9); // the saved state stays reachable by undo
+    EXPECT_TRUE(d.ConfigHasChanged());
+    d.UndoStack()->undo();
+    EXPECT_FALSE(d.ConfigHasChanged());
+}
+
+// A list of the lines must know a line by more than its row: a re-placed key
+// moves to the end, and undo brings a removed line back.
+TEST(LayoutDocument, LinesKeepTheirIdsThroughEditsUndoAndRedo) {
+    LayoutDocument d;
+    d.PlacePoint("A", 1, 1);
+    d.PlacePoint("B", 2, 2);
+    d.PlacePoint("C", 3, 3);
+    const quint64 a = d.LineId(0), b = d.LineId(1), c = d.LineId(2);
+    EXPECT_TRUE(a != 0 && a != b && b != c && a != c);
+    EXPECT_EQ(d.LineId(3), 0u);
+    EXPECT_EQ(d.IndexOfLine(0), -1);
+
+    d.MoveEntry(1, 5, 5);
+    EXPECT_EQ(d.LineId(1), b);
+    d.RemoveEntry(0);
+    EXPECT_EQ(d.IndexOfLine(a), -1);
+    EXPECT_EQ(d.IndexOfLine(b), 0);
+    d.UndoStack()->undo();
+    EXPECT_EQ(d.IndexOfLine(a), 0);
+    EXPECT_EQ(d.IndexOfLine(c), 2);
+
+    d.PlacePoint("A", 9, 9); // re-placed: a new line at the end
+    const quint64 a2 = d.LineId(2);
+    EXPECT_EQ(d.IndexOfLine(a), -1);
+    EXPECT_EQ(d.IndexOfLine(b), 0);
+    d.UndoStack()->undo();
+    EXPECT_EQ(d.IndexOfLine(a), 0);
+    d.UndoStack()->redo();
+    EXPECT_EQ(d.IndexOfLine(a2), 2);
+}
+
+TEST(LayoutDocument, ReplacingEveryLineIsOneStepAndToldBeforeAndAfter) {
+    Form f;
+    f.Write(CrLf({"A,1,1", "junk"}));
+    LayoutDocument d;
+    d.Load(f.Cfg);
+    const quint64 a = d.LineId(0);
+    QStringList order;
+    QObject::connect(&d, &LayoutDocument::DocumentAboutToBeReset, [&] { order << "before"; });
+    QObject::connect(&d, &LayoutDocument::DocumentReset, [&] { order << "after"; });
+    QObject::connect(&d, &LayoutDocument::EntryAboutToBeInserted, [&](int i) {
+        order << QStringLiteral("insert %1 of %2").arg(i).arg(d.Count());
+    });
+    QObject::connect(&d, &LayoutDocument::EntryAboutToBeRemoved, [&](int i) {
+        order << QStringLiteral("remove %1 of %2").arg(i).arg(d.Count());
+    });
+
+    d.ReplaceAllLines({"A,1,1", "B,5,5,20,20"}, "Restore");
+    EXPECT_EQ(d.ConfigList(), (QStringList{"A,1,1", "B,5,5,20,20"}));
+    ASSERT_TRUE(d.Entry(1).has_value());
+    EXPECT_TRUE(d.Entry(1)->IsBox);
+    EXPECT_TRUE(d.ConfigHasChanged());
+    EXPECT_EQ(d.UndoStack()->count(), 1);
+    d.UndoStack()->undo();
+    EXPECT_EQ(d.ConfigList(), (QStringList{"A,1,1", "junk"}));
+    EXPECT_EQ(d.LineId(0), a);
+    EXPECT_FALSE(d.ConfigHasChanged());
+    d.ReplaceAllLines(d.ConfigList(), "Restore"); // the same lines: no step
+    EXPECT_EQ(d.UndoStack()->count(), 1);
+    d.PlacePoint("C", 3, 3);
+    d.RemoveEntry(0);
+    EXPECT_EQ(order, (QStringList{"before", "after", "before", "after", "insert 2 of 2",
+                                  "remove 0 of 3"}));
+}
 TEST(LayoutDocument, RemovingTakesAnyLineAndUndoPutsItBackInItsPlace) {
     Form f;
     const QStringList lines{"A,1,1", "junk", "B,2,2,30,30"};

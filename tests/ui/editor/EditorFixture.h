@@ -12,12 +12,14 @@
 #include "ui/editor/ImageControl.h"
 #include "ui/editor/MainFormU.h"
 #include "ui/editor/MouseCoordsWindow.h"
+#include "ui/editor/PictureTools.h"
 
 #include <QGuiApplication>
 #include <QImage>
 #include <QLineEdit>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSplitter>
 #include <QTest>
 #include <QToolButton>
 #include <QUndoStack>

@@ -7,6 +7,7 @@
 #include "core/editor/EntryDrawing.h"
 #include "core/editor/FormImage.h"
 #include "ui/editor/FormBoxSearch.h"
+#include "ui/editor/Zoomable.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -82,7 +83,6 @@ TEST_F(FindBoxesTest, TheButtonIsAtTheToolbarsRightEndAndCtrlBTogglesIt) {
     // After every described control, the debug button the last of them.
     const QList<QAction*> actions = M->ToolBar1->actions();
     EXPECT_EQ(M->ToolBar1->widgetForAction(actions.last()), M->FindBoxesBtn);
-    EXPECT_GT(M->FindBoxesBtn->x(), M->ToolButton7->x());
     QTest::keyClick(M, Qt::Key_B, Qt::ControlModifier);
     EXPECT_TRUE(M->FindBoxesBtn->isChecked());
     QTest::keyClick(M, Qt::Key_B, Qt::ControlModifier);
@@ -202,6 +202,12 @@ TEST_F(FindBoxesTest, CtrlRightClickSnapsOrPlacesAPointWithTheErrorBeep) {
     ChooseKey(QStringLiteral("K2,a second key"));
     CtrlRightClick(form.Cell.center());
     EXPECT_EQ(LastLine(), QStringLiteral("K2,101,181,135,44"));
+    // At half size the pixel pressed, and so the box, are the same.
+    M->Image1->Zoom()->SetScale(0.5);
+    QCoreApplication::processEvents();
+    ChooseKey(QStringLiteral("K"));
+    CtrlRightClick(form.Name.center() / 2);
+    EXPECT_EQ(LastLine(), QStringLiteral("K,101,81,385,54"));
 }
 
 // Every box printed on every demo form, found and snapped to: the boxes

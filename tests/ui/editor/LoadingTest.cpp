@@ -44,9 +44,12 @@ TEST_F(LoadingTest, WindowFitsTheScreen) {
         QApplication::processEvents();
         EXPECT_EQ(M->frameGeometry(), c.window) << c.name; // outer size and place
         EXPECT_EQ(M->ScrollBox1->viewport()->width(), c.scrollClient) << c.name;
-        // The field list takes the rest of the client width.
-        EXPECT_EQ(M->CheckListBox1->x(), M->ScrollBox1->width()) << c.name;
-        EXPECT_EQ(M->CheckListBox1->width(), M->centralWidget()->width() - M->ScrollBox1->width())
+        // The field list takes the rest of the client width, beyond the
+        // splitter's handle.
+        const int handle = M->Splitter->handleWidth();
+        EXPECT_EQ(M->CheckListBox1->x(), M->ScrollBox1->width() + handle) << c.name;
+        EXPECT_EQ(M->CheckListBox1->width(),
+                  M->centralWidget()->width() - M->ScrollBox1->width() - handle)
             << c.name;
         if (c.imageWidth <= c.scrollClient) { // no scrolling: the list keeps its room
             EXPECT_GE(M->CheckListBox1->width(), 200 - 22) << c.name;

@@ -8,12 +8,14 @@
 #include "ui/support/HelpU.h"
 #include "ui/support/InfoBox2U.h"
 
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QScrollArea>
+#include <QSplitter>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
@@ -135,17 +137,31 @@ TEST(MainFormSpine, ToolbarHoldsTheControlsInOrderWithTheirTexts) {
     for (QAction* a : f.Main->ToolBar1->actions())
         if (QWidget* w = f.Main->ToolBar1->widgetForAction(a); w && !a->isSeparator())
             widgets << w;
-    std::sort(widgets.begin(), widgets.end(),
-              [](QWidget* a, QWidget* b) { return a->x() < b->x(); });
+    // In the toolbar's order: the zoom and the placements list's button come
+    // after the described controls.
     for (QWidget* w : widgets)
         names << w->objectName();
-    EXPECT_EQ(names,
-              (QStringList{"LoadBtn", "Panel2", "XEdit", "Panel3", "YEdit", "UndoBtn", "RedoBtn",
-                           "SaveBtn", "ClearBtn", "EditConfigBtn", "CountryBtn", "ToolButton5",
-                           "Panel4", "FilterEdit", "ToolButton7", "FindBoxesBtn"}));
+    const QStringList described{"LoadBtn",  "Panel2",        "XEdit",      "Panel3",
+                                "YEdit",    "UndoBtn",       "RedoBtn",    "SaveBtn",
+                                "ClearBtn", "EditConfigBtn", "CountryBtn", "ToolButton5",
+                                "Panel4",   "FilterEdit",    "ToolButton7"};
+    EXPECT_EQ(names, (described + QStringList{"ZoomBox", "PlacementsBtn", "FindBoxesBtn"}));
+    // The described ones lie left to right as designed, whatever the added
+    // ones need (a window too narrow for them shows them in the overflow).
+    std::sort(widgets.begin(), widgets.end(),
+              [](QWidget* a, QWidget* b) { return a->x() < b->x(); });
+    QStringList shown;
+    for (QWidget* w : widgets)
+        if (w->isVisible() && described.contains(w->objectName()))
+            shown << w->objectName();
+    EXPECT_EQ(shown, described);
     EXPECT_EQ(f.Main->ToolBar1->height(), ToolBarHeight);
     EXPECT_EQ(f.Main->LoadBtn->text(), "Load Image");
-    EXPECT_EQ(f.Main->LoadBtn->toolTip(), "Load the .PNG and .CFG files from disk");
+    // Each button's tool tip names its shortcut.
+    EXPECT_EQ(f.Main->LoadBtn->toolTip(), "Load the .PNG and .CFG files from disk (Ctrl+O)");
+    EXPECT_EQ(f.Main->UndoBtn->toolTip(),
+              "Undo the last change; press again for the one before (Ctrl+Z)");
+    EXPECT_EQ(f.Main->ZoomBox->currentText(), "100 %");
     EXPECT_EQ(f.Main->ToolButton5->text(), "&Help");
     EXPECT_EQ(f.Main->XEdit->width(), 51);
     EXPECT_TRUE(f.Main->XEdit->isReadOnly());
@@ -158,10 +174,19 @@ TEST(MainFormSpine, ResizingChangesOnlyTheFieldListWidth) {
     SpineFixture f;
     f.Show();
     const int scroll = f.Main->ScrollBox1->width();
-    f.Main->resize(1200, 600);
-    EXPECT_EQ(f.Main->ScrollBox1->width(), scroll);
-    EXPECT_EQ(f.Main->CheckListBox1->x(), scroll);
-    EXPECT_EQ(f.Main->CheckListBox1->width(), f.Main->centralWidget()->width() - scroll);
+    const int handle = f.Main->Splitter->handleWidth();
+    EXPECT_EQ(scroll, 512);
+    for (const int width : {1200, 700, 300}) {
+        f.Main->resize(width, 600);
+        const int list = f.Main->CheckListBox1->width();
+        // The field list never shrinks to nothing; the image area gives way
+        // only once it has reached its least width.
+        EXPECT_GE(list, 120) << width;
+        EXPECT_EQ(f.Main->ScrollBox1->width(),
+                  std::min(scroll, f.Main->centralWidget()->width() - handle - list))
+            << width;
+        EXPECT_EQ(f.Main->CheckListBox1->x(), f.Main->ScrollBox1->width() + handle) << width;
+    }
 }
 
 TEST(MainFormSpine, ClosingWithUnsavedPlacementsAsksAndNoWritesNothing) {

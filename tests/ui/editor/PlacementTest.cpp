@@ -87,8 +87,8 @@ TEST_F(PlacementTest, RightDragPlacesABoxWithItsOutline) {
         EXPECT_TRUE(IsRed(p.pixel(q))) << q.x() << "," << q.y();
     EXPECT_TRUE(IsWhite(p.pixel(250, 80)));
     EXPECT_TRUE(IsWhite(p.pixel(411, 112)));
-    EXPECT_FALSE(M->BoxInProgress);
-    EXPECT_EQ(M->BoxEnd, QPoint(0, 0));
+    EXPECT_FALSE(M->Tools->Placing.BoxInProgress);
+    EXPECT_EQ(M->Tools->Placing.BoxEnd, QPoint(0, 0));
 }
 
 TEST_F(PlacementTest, BoxTestIsStrict) {
@@ -164,7 +164,7 @@ TEST_F(PlacementTest, RightDragReleasedOffTheImagePlacesNothing) {
     EXPECT_FALSE(M->ConfigHasChanged());
     EXPECT_EQ(Picture(), before);
     EXPECT_EQ(M->CurrentText, "K");
-    EXPECT_TRUE(M->BoxInProgress); // until the next press
+    EXPECT_TRUE(M->Tools->Placing.BoxInProgress); // until the next press
 
     // Back over the image the overlay shows a box from the old corner.
     Move({250, 90});
@@ -211,8 +211,8 @@ TEST_F(PlacementTest, ClicksWithoutAKeyWriteNothing) {
     EXPECT_EQ(Picture(), before);
     EXPECT_FALSE(M->CanUndo());
     // Only the press state moved.
-    EXPECT_EQ(M->FixMousePos, QPoint(100, 50));
-    EXPECT_TRUE(M->BoxInProgress);
+    EXPECT_EQ(M->Tools->Placing.FixMousePos, QPoint(100, 50));
+    EXPECT_TRUE(M->Tools->Placing.BoxInProgress);
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
     EXPECT_FALSE(M->MouseCoordsWindow->isVisible());
 }
@@ -307,13 +307,16 @@ TEST_F(PlacementTest, OverlayFollowsThePointerAndGrowsWithTheBox) {
 }
 
 TEST_F(PlacementTest, OverlayJumpsLeftNearTheWindowsRightEdge) {
-    // A window narrower than the image area makes the right edge reachable.
+    // The field list keeps its room when the window narrows, so the image
+    // area never reaches the window's right edge: a key written large does.
+    F->S.FormFontSize = 40;
     ChooseKey("Surname,Family name of the person");
     M->resize(700, M->height());
     QApplication::processEvents();
     ASSERT_EQ(M->width(), 700);
     const QSize ts = TextSize("Surname");
     const int stays = 685 - ts.width(); // X + 15 == CW - width: no jump
+    ASSERT_LT(stays + 1, M->ScrollBox1->viewport()->width());
     Move({stays, 60});
     EXPECT_EQ(M->MouseCoordsWindow->geometry(), QRect(QPoint(stays + 15, 75), ts));
     const int jumps = stays + 1;
