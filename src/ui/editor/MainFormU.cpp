@@ -210,7 +210,18 @@ void TMainForm::Init() {
 // window then grows, within the screen, so that no control ends up in the
 // toolbar's overflow menu where a user would not look for it.
 void TMainForm::FitToolBarToTexts() {
-    const int missing = ToolBar1->sizeHint().width() - ToolBar1->width();
+    // Only the described controls (up to the Debug button) count: the
+    // controls added after them go to the toolbar's overflow menu when the
+    // design width has no room for them.
+    int added = 0;
+    bool after = false;
+    for (QAction* a : ToolBar1->actions()) {
+        QWidget* w = ToolBar1->widgetForAction(a);
+        if (after && w)
+            added += w->sizeHint().width() + ToolBar1->layout()->spacing();
+        after = after || w == ToolButton7;
+    }
+    const int missing = ToolBar1->sizeHint().width() - added - ToolBar1->width();
     if (missing <= 0)
         return;
     QRect room = geometry().adjusted(0, 0, missing, 0);
