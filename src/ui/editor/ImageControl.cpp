@@ -335,6 +335,26 @@ void TImageControl::paintEvent(QPaintEvent* event) {
     if (!rect().contains(r) || Picture.isNull())
         p.fillRect(r, palette().color(QPalette::Window));
     PaintView(p, r);
+    if (FBoxOutlines.isEmpty())
+        return;
+    // A line on the printed line just outside each box's white inside, a
+    // fainter one on its first white pixels; no fill, so that boxes inside
+    // boxes (a page's frame) do not darken the form.
+    p.setBrush(Qt::NoBrush);
+    for (const QRect& b : FBoxOutlines) {
+        const QRect outer = FZoom->WidgetRect(QRectF(b.adjusted(-1, -1, 1, 1)));
+        if (!outer.intersects(r))
+            continue;
+        p.setPen(QColor(0, 110, 255, 200));
+        p.drawRect(outer.adjusted(0, 0, -1, -1));
+        p.setPen(QColor(0, 110, 255, 90));
+        p.drawRect(FZoom->WidgetRect(QRectF(b)).adjusted(0, 0, -1, -1));
+    }
+}
+
+void TImageControl::SetBoxOutlines(const QVector<QRect>& boxes) {
+    FBoxOutlines = boxes;
+    update();
 }
 
 void TImageControl::enterEvent(QEnterEvent*) {

@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QPointer>
 #include <QRegion>
+#include <QVector>
 #include <QWidget>
 
 class LayoutDocument;
@@ -65,6 +66,11 @@ public:
     QImage RenderedPicture() const;
     QImage RenderedPicture(const QRect& part) const;
 
+    // The boxes found on the form (image pixels), outlined faintly over the
+    // picture on the screen only (never in RenderedPicture); none when empty.
+    void SetBoxOutlines(const QVector<QRect>& boxes);
+    const QVector<QRect>& BoxOutlines() const { return FBoxOutlines; }
+
     // Where an entry's drawing may reach: its key's text and, for a box,
     // the outline's four lines (image pixels).
     QRegion EntryRegion(const LayoutEntry& entry) const;
@@ -100,6 +106,7 @@ protected:
     void wheelEvent(QWheelEvent* event) override;
 
 private:
+    QVector<QRect> FBoxOutlines;
     void UpdateLine(const QString& line);
     void UpdateImageRegion(const QRegion& region);
     void UpdateSelectionMark();

@@ -123,6 +123,10 @@ void TMainForm::BuildControls() {
     PlacementsBtn = TextButton(ToolBar1, "PlacementsBtn", N_("Placements"),
                                N_("Show or hide the list of placements"));
     PlacementsBtn->setCheckable(true);
+    Separator(ToolBar1, 9);
+    FindBoxesBtn = TextButton(ToolBar1, "FindBoxesBtn", N_("Find Boxes"),
+                              N_("Outline the boxes printed on the form; with a key chosen, a "
+                                 "click in a box fits the key to it (Ctrl+B)"));
     Separator(ToolBar1, 10);
     PrintPreviewBtn = TextButton(ToolBar1, "PrintPreviewBtn", N_("Print Preview"),
                                  N_("Preview the layout with sample data and print it (Ctrl+P)"));
@@ -278,4 +282,5 @@ void TMainForm::BuildControls() {
             }));
     connect(PlacementsBtn, &QToolButton::toggled, this,
             Guarded([this](bool on) { ShowPlacements(this, on); }));
+    BuildFindBoxes();
 }

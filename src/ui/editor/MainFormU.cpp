@@ -424,6 +424,7 @@ bool TMainForm::LoadFilesFrom(const QString& imagePath, const QString& aliasName
     Placements->SetImageSize(Image1->Picture.size());
     Image1->SetKeyFont(KeyFont(FSession.FormFontSize));
     Image1->update();
+    StartFindingBoxes();
 
     CheckListBox1->SetItems(PascalList);
     FChosenRow = -1;

@@ -23,6 +23,7 @@ class QToolBar;
 class QToolButton;
 class QMouseEvent;
 class RecoveryJournal;
+class FormBoxSearch;
 class Session;
 class TCheckListBox;
 class TImageControl;
@@ -77,6 +78,12 @@ public:
     QSplitter* Splitter;
     // Shows and hides the placements list (Ctrl+L).
     QToolButton* PlacementsBtn;
+    // Outlines the boxes printed on the form; with a key chosen, a left click
+    // in one places the key fitting it. Ctrl+B toggles it.
+    QToolButton* FindBoxesBtn;
+    QAction* FindBoxesAction;
+    // The boxes of the loaded picture (MainFormBoxes.cpp).
+    FormBoxSearch* BoxSearch;
     QScrollArea* ScrollBox1;
     TImageControl* Image1;
     TCheckListBox* CheckListBox1;
@@ -167,6 +174,12 @@ public:
     void ToolButton7Click();
     void PrintPreviewBtnClick();
     void ImportPdfBtnClick();
+    void FindBoxesBtnClick();
+    // A release of the placing gesture in a printed box (MainFormBoxes.cpp):
+    // a left click in an outlined box, or a Ctrl + right click (snap),
+    // places key fitting the box around the pressed image pixel. True when
+    // it placed the key.
+    bool PlaceInPrintedBox(const QString& key, QPoint pressed, bool snap, Qt::MouseButton button);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -203,6 +216,11 @@ private:
     void AcceptFileTimes(const FileTimes& times);
     // The start-up offer's Yes: the load restores without asking again.
     bool FRestoreWithoutAsking = false;
+    // Finding the printed boxes (MainFormBoxes.cpp), started by each load.
+    void BuildFindBoxes();
+    void StartFindingBoxes();
+    void ShowBoxOutlines();
+
     std::unique_ptr<MouseCoordsHost> FOverlayHost;
     // Keys whose lines the current step took out.
     QStringList FRemovedKeys;

@@ -22,6 +22,7 @@
 #include <QWheelEvent>
 
 #include <cmath>
+#include <utility>
 
 // ---- Placing -------------------------------------------------------------------
 
@@ -94,6 +95,7 @@ void TPlacingTool::MouseMoved(QMouseEvent* event) {
 void TPlacingTool::MousePressed(QMouseEvent* event) {
     // The image pixel pressed: the same line is stored at every zoom.
     FixMousePos = F->Image1->Zoom()->ImagePixel(event->position());
+    SnapPress = event->button() == Qt::RightButton && (event->modifiers() & Qt::ControlModifier);
     if (event->button() == Qt::RightButton) {
         BoxStart = F->Tools->ClientPos(event);
         BoxEnd = MousePos;
@@ -118,6 +120,9 @@ void TPlacingTool::MouseReleased(QMouseEvent* event) {
     SetPlacementPointer(false);
     F->MouseCoordsWindow->hide();
 
+    const bool snap = std::exchange(SnapPress, false) && box;
+    if (F->PlaceInPrintedBox(key, FixMousePos, snap, event->button()))
+        return;
     if (box) {
         const QPoint end = F->Image1->Zoom()->ImagePixel(event->position());
         if (!F->Document->PlaceBox(key, x, y, end.x() - x, end.y() - y)) {

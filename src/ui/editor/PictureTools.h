@@ -48,6 +48,9 @@ public:
     QPoint BoxStart;
     QPoint BoxEnd;
     bool BoxInProgress = false;
+    // The press was a Ctrl + right press: its release snaps to the printed
+    // box around the pressed pixel.
+    bool SnapPress = false;
 
     void MouseEntered();
     void MouseLeft();

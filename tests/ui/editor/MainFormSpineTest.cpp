@@ -145,8 +145,8 @@ TEST(MainFormSpine, ToolbarHoldsTheControlsInOrderWithTheirTexts) {
                                 "YEdit",    "UndoBtn",       "RedoBtn",    "SaveBtn",
                                 "ClearBtn", "EditConfigBtn", "CountryBtn", "ToolButton5",
                                 "Panel4",   "FilterEdit",    "ToolButton7"};
-    EXPECT_EQ(names, (described + QStringList{"ZoomBox", "PlacementsBtn", "PrintPreviewBtn",
-                                               "ImportPdfBtn"}));
+    EXPECT_EQ(names, (described + QStringList{"ZoomBox", "PlacementsBtn", "FindBoxesBtn",
+                                               "PrintPreviewBtn", "ImportPdfBtn"}));
     // The described ones lie left to right as designed, whatever the added
     // ones need (a window too narrow for them shows them in the overflow).
     std::sort(widgets.begin(), widgets.end(),

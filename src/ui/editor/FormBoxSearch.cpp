@@ -1,0 +1,61 @@
+#include "ui/editor/FormBoxSearch.h"
+
+#include "core/analysis/BoxFinder.h"
+
+#include <QHashFunctions>
+#include <QtConcurrent/QtConcurrentRun>
+
+FormBoxSearch::FormBoxSearch(QObject* parent) : QObject(parent) {
+    connect(&FWatcher, &QFutureWatcher<QVector<QRect>>::finished, this, [this] {
+        if (FReady || FWatcher.isCanceled() || (FCancel && *FCancel))
+            return;
+        FBoxes = FWatcher.result();
+        FReady = true;
+        emit Found();
+    });
+}
+
+FormBoxSearch::~FormBoxSearch() {
+    Cancel();
+}
+
+void FormBoxSearch::Cancel() {
+    if (FCancel)
+        *FCancel = true;
+    // The search polls its flag every few dozen rows: this wait is short.
+    FWatcher.waitForFinished();
+}
+
+void FormBoxSearch::Start(const QImage& picture) {
+    // A few milliseconds for a 600-DPI page, against half a second of search.
+    const size_t hash = qHashBits(picture.constBits(), size_t(picture.sizeInBytes()));
+    if (picture.size() == FSize && hash == FHash && FCancel && !*FCancel)
+        return;
+    FSize = picture.size();
+    FHash = hash;
+    Cancel();
+    FBoxes.clear();
+    FReady = false;
+    auto cancel = std::make_shared<std::atomic<bool>>(false);
+    FCancel = cancel;
+    // The worker holds its own reference to the picture until it is done.
+    FWatcher.setFuture(QtConcurrent::run(
+        [picture, cancel] { return FindBoxes(picture, [cancel] { return cancel->load(); }); }));
+}
+
+QRect FormBoxSearch::BoxAt(const QImage& picture, QPoint point) const {
+    if (FReady)
+        return InnermostBoxAt(FBoxes, point);
+    return FindBoxAround(picture, point);
+}
+
+void FormBoxSearch::WaitForFinished() {
+    FWatcher.waitForFinished();
+    // The result arrives through the event loop; hand it over now.
+    if (!FReady && FWatcher.isFinished() && !FWatcher.isCanceled() && FCancel && !*FCancel &&
+        FWatcher.future().resultCount() > 0) {
+        FBoxes = FWatcher.result();
+        FReady = true;
+        emit Found();
+    }
+}
