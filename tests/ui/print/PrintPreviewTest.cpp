@@ -74,8 +74,15 @@ protected:
 TEST_F(PrintPreviewTest, ButtonAtTheToolbarsRightEndAndCtrlP) {
     const QList<QAction*> actions = M->ToolBar1->actions();
     ASSERT_FALSE(actions.isEmpty());
-    EXPECT_EQ(M->ToolBar1->widgetForAction(actions.last()), M->PrintPreviewBtn);
-    EXPECT_EQ(M->ToolBar1->widgetForAction(actions.at(actions.size() - 2)), M->ToolButton7);
+    // After every described control, the debug button the last of them (the
+    // whole order is the toolbar test's).
+    auto at = [&](QWidget* w) {
+        for (int i = 0; i < actions.size(); ++i)
+            if (M->ToolBar1->widgetForAction(actions.at(i)) == w)
+                return i;
+        return -1;
+    };
+    EXPECT_GT(at(M->PrintPreviewBtn), at(M->ToolButton7));
     EXPECT_EQ(M->PrintPreviewBtn->text(), QStringLiteral("Print Preview"));
     EXPECT_TRUE(M->PrintPreviewBtn->toolTip().contains(QStringLiteral("Ctrl+P")));
     OpenForm();
