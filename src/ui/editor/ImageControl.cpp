@@ -256,6 +256,11 @@ void TImageControl::PaintView(QPainter& p, const QRect& area) const {
     if (FDocument && !Picture.isNull()) {
         const double s = FZoom->Scale();
         const QRect image = FZoom->ImageRect(area).intersected(Picture.rect());
+        // Keys in the font at the zoom, not through a scaled painter: the
+        // glyph cache then serves every paint, where scaled glyphs are drawn
+        // as outlines each time.
+        QFont font = FKeyFont;
+        font.setPixelSize(std::max(1, int(FKeyFont.pixelSize() * s + 0.5)));
         p.save();
         p.setClipRect(area);
         p.setPen(QColor(0, 0, 255));
@@ -263,13 +268,8 @@ void TImageControl::PaintView(QPainter& p, const QRect& area) const {
             const std::optional<LayoutEntry>& e = FDocument->Entry(i);
             if (!e)
                 continue;
-            if (TextBounds(*e).intersects(image)) {
-                p.save();
-                p.scale(s, s);
-                p.setRenderHint(QPainter::TextAntialiasing);
-                DrawKeyText(p, FKeyFont, QPointF(e->X, e->Y), e->Key);
-                p.restore();
-            }
+            if (TextBounds(*e).intersects(image))
+                DrawKeyText(p, font, FZoom->ToWidget(QPointF(e->X, e->Y)), e->Key);
             if (!e->IsBox)
                 continue;
             const QRect outline = BoxOutlineRect(*e, Picture.size());
