@@ -80,6 +80,7 @@ void TImageControl::SetKeyFont(const QFont& font) {
     if (font == FKeyFont)
         return;
     FKeyFont = font;
+    FKeyMetrics.reset();
     // Measured when a key is first placed or drawn: loading a font costs the
     // start-up half a millisecond, and no key exists before a form is loaded.
     FHeight = 0;
@@ -116,9 +117,13 @@ void TImageControl::MeasureKeyFont() const {
 }
 
 QSize TImageControl::KeyTextSize(const QString& key) const {
-    const QImage device(1, 1, QImage::Format_RGB32);
-    const QFontMetrics fm(FKeyFont, &device);
-    return QSize(fm.horizontalAdvance(key), fm.height());
+    // Measured on an image, as the picture is drawn on one; the metrics are
+    // kept, as the selection is measured on every move of a drag.
+    if (!FKeyMetrics) {
+        const QImage device(1, 1, QImage::Format_RGB32);
+        FKeyMetrics.emplace(FKeyFont, &device);
+    }
+    return QSize(FKeyMetrics->horizontalAdvance(key), FKeyMetrics->height());
 }
 
 QRect TImageControl::TextBounds(const LayoutEntry& e) const {

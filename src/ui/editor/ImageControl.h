@@ -4,10 +4,13 @@
 #include "core/editor/ReducedImages.h"
 
 #include <QFont>
+#include <QFontMetrics>
 #include <QImage>
 #include <QPointer>
 #include <QRegion>
 #include <QWidget>
+
+#include <optional>
 
 class LayoutDocument;
 class QPainter;
@@ -119,6 +122,7 @@ private:
     QRect FSelectionShown; // widget rectangle the mark was last drawn in
     // Cheap measures of the key font: a key's text is never wider than its
     // length times the widest glyph. Zero until measured.
+    mutable std::optional<QFontMetrics> FKeyMetrics;
     mutable int FMaxWidth = 0;
     mutable int FHeight = 0;
 };
