@@ -80,6 +80,7 @@ void TImageControl::SetKeyFont(const QFont& font) {
     if (font == FKeyFont)
         return;
     FKeyFont = font;
+    FKeyMetrics.reset();
     // Measured when a key is first placed or drawn: loading a font costs the
     // start-up half a millisecond, and no key exists before a form is loaded.
     FHeight = 0;
@@ -116,9 +117,13 @@ void TImageControl::MeasureKeyFont() const {
 }
 
 QSize TImageControl::KeyTextSize(const QString& key) const {
-    const QImage device(1, 1, QImage::Format_RGB32);
-    const QFontMetrics fm(FKeyFont, &device);
-    return QSize(fm.horizontalAdvance(key), fm.height());
+    // Measured on an image, as the picture is drawn on one; the metrics are
+    // kept, as the selection is measured on every move of a drag.
+    if (!FKeyMetrics) {
+        const QImage device(1, 1, QImage::Format_RGB32);
+        FKeyMetrics.emplace(FKeyFont, &device);
+    }
+    return QSize(FKeyMetrics->horizontalAdvance(key), FKeyMetrics->height());
 }
 
 QRect TImageControl::TextBounds(const LayoutEntry& e) const {
@@ -256,6 +261,11 @@ void TImageControl::PaintView(QPainter& p, const QRect& area) const {
     if (FDocument && !Picture.isNull()) {
         const double s = FZoom->Scale();
         const QRect image = FZoom->ImageRect(area).intersected(Picture.rect());
+        // Keys in the font at the zoom, not through a scaled painter: the
+        // glyph cache then serves every paint, where scaled glyphs are drawn
+        // as outlines each time.
+        QFont font = FKeyFont;
+        font.setPixelSize(std::max(1, int(FKeyFont.pixelSize() * s + 0.5)));
         p.save();
         p.setClipRect(area);
         p.setPen(QColor(0, 0, 255));
@@ -263,13 +273,8 @@ void TImageControl::PaintView(QPainter& p, const QRect& area) const {
             const std::optional<LayoutEntry>& e = FDocument->Entry(i);
             if (!e)
                 continue;
-            if (TextBounds(*e).intersects(image)) {
-                p.save();
-                p.scale(s, s);
-                p.setRenderHint(QPainter::TextAntialiasing);
-                DrawKeyText(p, FKeyFont, QPointF(e->X, e->Y), e->Key);
-                p.restore();
-            }
+            if (TextBounds(*e).intersects(image))
+                DrawKeyText(p, font, FZoom->ToWidget(QPointF(e->X, e->Y)), e->Key);
             if (!e->IsBox)
                 continue;
             const QRect outline = BoxOutlineRect(*e, Picture.size());

@@ -4,11 +4,14 @@
 #include "core/editor/ReducedImages.h"
 
 #include <QFont>
+#include <QFontMetrics>
 #include <QImage>
 #include <QPointer>
 #include <QRegion>
 #include <QVector>
 #include <QWidget>
+
+#include <optional>
 
 class LayoutDocument;
 class QPainter;
@@ -126,6 +129,7 @@ private:
     QRect FSelectionShown; // widget rectangle the mark was last drawn in
     // Cheap measures of the key font: a key's text is never wider than its
     // length times the widest glyph. Zero until measured.
+    mutable std::optional<QFontMetrics> FKeyMetrics;
     mutable int FMaxWidth = 0;
     mutable int FHeight = 0;
 };
