@@ -3,62 +3,16 @@ chosen in the file dialog, 150 DPI and "All pages" chosen in the "Import PDF"
 dialog. Both pages become form images that say 150 DPI; the first loads as a
 form; a key placed on it is saved into its layout file."""
 import os
-import signal
 import struct
-import subprocess
-import sys
 import time
 import zlib
 
 import atspi
 import xsession
+from checks import arguments, check, finish
+from person import Designer, Person, enter_path, image_origin, main_window, new_config, present, seeded_home
 
-PROGRAM = sys.argv[1]
-SHOT = sys.argv[2] if len(sys.argv) > 2 else os.path.join(os.getcwd(), "import-pdf.png")
-failures = []
-
-
-def check(cond, what):
-    print(("ok   " if cond else "FAIL ") + what, flush=True)
-    if not cond:
-        failures.append(what)
-
-
-def present(root, name=None, role=None, timeout=10.0, startswith=False):
-    """The element, or None when it does not show within the timeout."""
-    try:
-        return atspi.find(root, name, role, timeout=timeout, startswith=startswith)
-    except RuntimeError:
-        return None
-
-
-class Person:
-    def __init__(self, x):
-        self.x = x
-
-    def move(self, px, py):
-        self.x.xdotool("mousemove", "--sync", str(px), str(py))
-        time.sleep(0.05)
-
-    def click_at(self, px, py, button=1):
-        self.move(px, py)
-        self.x.xdotool("click", str(button))
-        time.sleep(0.3)
-
-    def click(self, node, button=1):
-        self.click_at(*atspi.centre(node), button=button)
-
-    def pick(self, row):
-        # A row is as wide as the list's scroll extent: click near its text.
-        rx, ry, rw, rh = atspi.rect(row)
-        self.click_at(rx + min(rw // 2, 60), ry + rh // 2)
-
-    def type(self, text):
-        self.x.xdotool("type", "--delay", "20", text)
-
-    def key(self, *keys):
-        self.x.xdotool("key", *keys)
-        time.sleep(0.2)
+PROGRAM, SHOT = arguments("import-pdf.png")
 
 
 def two_page_pdf():
@@ -112,38 +66,21 @@ def png_facts(path):
 
 
 def run():
-    home = xsession.seeded_profile()
-    forms = xsession.forms_folder(home)
-    nz = os.path.join(forms, "New Zealand")
-    pdf = os.path.join(home, "Downloads", "Permit.pdf")
-    os.makedirs(os.path.dirname(pdf))
-    with open(pdf, "wb") as f:
-        f.write(two_page_pdf())
-    try:
-        with xsession.XServer() as x:
-            env = x.env(QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", **xsession.profile_env(home))
-            bus = subprocess.Popen(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"], env=env,
-                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                                   start_new_session=True)
-            time.sleep(1)
-            proc = subprocess.Popen([PROGRAM], env=env)
-            try:
-                session(x, forms, nz, pdf)
-            finally:
-                if proc.poll() is None:
-                    proc.kill()
-                    proc.wait()
-                os.killpg(bus.pid, signal.SIGKILL)
-                bus.wait()
-    finally:
-        xsession.remove(home)
+    with seeded_home() as home:
+        forms = xsession.forms_folder(home)
+        nz = os.path.join(forms, "New Zealand")
+        pdf = os.path.join(home, "Downloads", "Permit.pdf")
+        os.makedirs(os.path.dirname(pdf))
+        with open(pdf, "wb") as f:
+            f.write(two_page_pdf())
+        with xsession.XServer() as x, Designer(x, home, PROGRAM):
+            session(x, forms, nz, pdf)
 
 
 def session(x, forms, nz, pdf):
     app = atspi.application("Kestrova Form Designer")
     person = Person(x)
-    main = present(app, "Kestrova Form Designer v2.2", "frame", timeout=30)
-    check(main is not None, "the main window shows")
+    main = main_window(app)
     if main is None:
         return
     check(present(app, "Import PDF", "push button") is not None, "the toolbar has \"Import PDF\"")
@@ -157,25 +94,11 @@ def session(x, forms, nz, pdf):
     check(files is not None, "Ctrl+I opens the file dialog")
     if files is None:
         return
-    dx, dy, dw, dh = atspi.rect(files)
-    person.move(dx + dw // 2, dy + 10)
-    time.sleep(0.3)
-    person.type(pdf)
-    time.sleep(0.5)
-    person.key("Return")
-
     # The import dialog: its "Import" button tells it from the file dialog.
-    importer = None
-    for _ in range(30):
-        time.sleep(0.3)
-        button = present(app, "Import", "push button", timeout=0.1)
-        if button is None:
-            person.key("Return")  # the name field's completer may take the first Return
-            continue
-        importer = button
-        break
-    check(importer is not None, "the \"Import PDF\" dialog opens")
-    if importer is None:
+    importer = enter_path(person, files, pdf, lambda: present(app, "Import", "push button", timeout=0.1) is None,
+                          tries=30)
+    check(importer, "the \"Import PDF\" dialog opens")
+    if not importer:
         return
     dialog = present(app, "Import PDF", "dialog", timeout=5)
     dx, dy, dw, dh = atspi.rect(dialog)
@@ -205,9 +128,7 @@ def session(x, forms, nz, pdf):
     check("DEBUG3: ConfigName=Permit-p1" in log, "the first page is loaded as the form Permit-p1")
 
     # A key on it, saved under a new custom key: the layout file is the form's.
-    main = atspi.find(app, "Kestrova Form Designer v2.2", "frame")
-    mx, my, mw, mh = atspi.rect(main)
-    ix, iy = mx + 2, my + 21
+    ix, iy = image_origin(app)
     person.pick(atspi.find(app, "Surname,Family name of the person", "list item"))
     person.move(ix + 100, iy + 255)
     person.move(ix + 102, iy + 258)
@@ -219,10 +140,7 @@ def session(x, forms, nz, pdf):
     check(message is not None, "saving the new form asks for its catalogue key")
     if message is None:
         return
-    person.click(atspi.find(app, "OK", "push button"))
-    select = atspi.find(app, "Select Config", "dialog", timeout=10)
-    person.click(atspi.find(select, "New Config", "push button"))
-    time.sleep(0.5)
+    new_config(person, app)
     cfg = os.path.join(nz, "Permit-p1.cfg")
     layout = open(cfg, "rb").read().decode("cp1252") if os.path.exists(cfg) else None
     check(layout == "Surname,115,252\r\n", f"the imported form's layout holds the placed key: {layout!r}")
@@ -230,5 +148,4 @@ def session(x, forms, nz, pdf):
 
 if __name__ == "__main__":
     run()
-    print("import_pdf: %d failed" % len(failures))
-    sys.exit(1 if failures else 0)
+    finish("import_pdf")

@@ -3,53 +3,15 @@ controls found by their visible text. Opens the preview of a form, edits one
 sample text, loads a CSV file and steps to its second row, exports the PDF and
 reads it back with Poppler's tools."""
 import os
-import signal
 import subprocess
-import sys
 import time
 
 import atspi
 import xsession
+from checks import arguments, check, finish
+from person import Designer, Person, enter_path, main_window, new_zealand, present, seeded_home
 
-PROGRAM = sys.argv[1]
-SHOT = sys.argv[2] if len(sys.argv) > 2 else os.path.join(os.getcwd(), "print-preview.png")
-failures = []
-
-
-def check(cond, what):
-    print(("ok   " if cond else "FAIL ") + what, flush=True)
-    if not cond:
-        failures.append(what)
-
-
-class Person:
-    def __init__(self, x):
-        self.x = x
-
-    def move(self, px, py):
-        self.x.xdotool("mousemove", "--sync", str(px), str(py))
-        time.sleep(0.05)
-
-    def click(self, node):
-        px, py = atspi.centre(node)
-        self.move(px, py)
-        self.x.xdotool("click", "1")
-        time.sleep(0.3)
-
-    def type(self, text):
-        self.x.xdotool("type", "--delay", "20", text)
-
-    def key(self, *keys):
-        self.x.xdotool("key", *keys)
-        time.sleep(0.2)
-
-
-def present(root, name=None, role=None, timeout=10.0, startswith=False):
-    """The element, or None when it does not show within the timeout."""
-    try:
-        return atspi.find(root, name, role, timeout=timeout, startswith=startswith)
-    except RuntimeError:
-        return None
+PROGRAM, SHOT = arguments("print-preview.png")
 
 
 def file_dialog(app, timeout):
@@ -73,19 +35,7 @@ def type_into_file_dialog(person, app, path):
     dialog = file_dialog(app, timeout=15)
     if dialog is None:
         return False
-    # Without a window manager the keyboard follows the pointer.
-    dx, dy, dw, dh = atspi.rect(dialog)
-    person.move(dx + dw // 2, dy + 10)
-    time.sleep(0.3)
-    person.type(path)
-    time.sleep(0.5)
-    person.key("Return")
-    for _ in range(20):  # the name field's completer may take the first Return
-        time.sleep(0.3)
-        if file_dialog(app, timeout=0.1) is None:
-            return True
-        person.key("Return")
-    return False
+    return enter_path(person, dialog, path, lambda: file_dialog(app, timeout=0.1) is not None)
 
 
 SAMPLES = ("FullName;LastSeenAt;Clothing;Colour\r\n"
@@ -94,35 +44,18 @@ SAMPLES = ("FullName;LastSeenAt;Clothing;Colour\r\n"
 
 
 def run():
-    home = xsession.seeded_profile()
-    nz = os.path.join(xsession.forms_folder(home), "New Zealand")
-    with open(os.path.join(nz, "samples.csv"), "w", encoding="utf-8", newline="") as f:
-        f.write(SAMPLES)
-    try:
-        with xsession.XServer() as x:
-            env = x.env(QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", **xsession.profile_env(home))
-            bus = subprocess.Popen(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"], env=env,
-                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                                   start_new_session=True)
-            time.sleep(1)
-            proc = subprocess.Popen([PROGRAM], env=env)
-            try:
-                session(x, nz)
-            finally:
-                if proc.poll() is None:
-                    proc.kill()
-                    proc.wait()
-                os.killpg(bus.pid, signal.SIGKILL)
-                bus.wait()
-    finally:
-        xsession.remove(home)
+    with seeded_home() as home:
+        nz = new_zealand(home)
+        with open(os.path.join(nz, "samples.csv"), "w", encoding="utf-8", newline="") as f:
+            f.write(SAMPLES)
+        with xsession.XServer() as x, Designer(x, home, PROGRAM):
+            session(x, nz)
 
 
 def session(x, nz):
     app = atspi.application("Kestrova Form Designer")
     person = Person(x)
-    main = present(app, "Kestrova Form Designer v2.2", "frame", timeout=30)
-    check(main is not None, "the main window shows")
+    main_window(app)
     person.click(atspi.find(app, "Load Image", "push button"))
     check(type_into_file_dialog(person, app, os.path.join(nz, "Missing Person Summary.png")),
           "the file dialog opens the form")
@@ -197,5 +130,4 @@ def session(x, nz):
 
 
 run()
-print("print preview: %d failed" % len(failures))
-sys.exit(1 if failures else 0)
+finish("print preview")

@@ -1,20 +1,12 @@
 """Starts the real designer in a real X server, as a person would see it."""
 import os
 import subprocess
-import sys
 import time
 
 import xsession
+from checks import arguments, check, finish
 
-PROGRAM = sys.argv[1]
-OUT = sys.argv[2] if len(sys.argv) > 2 else os.path.join(os.getcwd(), "real-window.png")
-failures = []
-
-
-def check(cond, what):
-    print(("ok   " if cond else "FAIL ") + what)
-    if not cond:
-        failures.append(what)
+PROGRAM, OUT = arguments("real-window.png")
 
 
 def lock_owner(display):
@@ -87,4 +79,4 @@ try:
 finally:
     xsession.remove(home)
 
-sys.exit(1 if failures else 0)
+finish()
