@@ -83,7 +83,18 @@ def session(x, forms, nz, pdf):
     main = main_window(app)
     if main is None:
         return
-    check(present(app, "Import PDF", "push button") is not None, "the toolbar has \"Import PDF\"")
+    # At the window's design width the controls added after the described
+    # ones wait in the toolbar's overflow: its button at the right end shows them.
+    mx, my, mw, mh = atspi.rect(main)
+    button = present(app, "Import PDF", "push button", timeout=3)
+    if button is None or atspi.rect(button)[2] == 0:
+        person.click_at(mx + mw - 6, my + 9)
+        button = present(app, "Import PDF", "push button", timeout=5)
+        shown = button is not None and atspi.rect(button)[2] > 0
+        person.click_at(mx + mw - 6, my + 9)  # folded away again
+    else:
+        shown = True
+    check(shown, "the toolbar has \"Import PDF\"")
 
     # Ctrl+I once the window has the keyboard: a click on the instruction
     # strip, which does nothing else.
