@@ -48,7 +48,9 @@ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKFD_SANITIZE=ON -DK
 cmake --build build-asan -j "$JOBS"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     LSAN_OPTIONS=suppressions=$PWD/scripts/lsan.supp
-run_suite build-asan "test suite under AddressSanitizer and UBSan" -LE realwindow
+# The kill test's 200 kills are the plain suite's; under the sanitizers a
+# quarter of them checks the same road at a quarter of the time.
+KFD_KILL_ROUNDS=50 run_suite build-asan "test suite under AddressSanitizer and UBSan" -LE realwindow
 
 # The soak under the sanitizers: placing, undoing, saving and reloading by the
 # change watch, with leak detection at its end. Exit 1 (memory above the

@@ -233,7 +233,14 @@ void TMainForm::FitToolBarToTexts() {
     }
     for (QAction* a : added)
         a->setVisible(false);
-    const int needed = ToolBar1->sizeHint().width();
+    // With controls in the overflow, its button at the right end takes room
+    // of its own, which the described controls must leave it.
+    const int needed =
+        ToolBar1->sizeHint().width() +
+        (added.isEmpty() ? 0
+                         : ToolBar1->style()->pixelMetric(QStyle::PM_ToolBarExtensionExtent,
+                                                          nullptr, ToolBar1) +
+                               ToolBar1->layout()->spacing());
     for (QAction* a : added)
         a->setVisible(true);
     const int missing = needed - ToolBar1->width();
