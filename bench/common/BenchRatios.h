@@ -77,3 +77,17 @@ inline int RunAndPrintRatios(int argc, char** argv, const std::vector<RatioTarge
     std::fflush(stdout);
     return status;
 }
+
+// Prints a ratio measured outside Google Benchmark (memory, say) against its
+// target; a negative ratio is one that could not be measured. Returns the
+// exit status it alone would give.
+inline int PrintMeasuredRatio(const char* label, double ratio, double max) {
+    if (ratio < 0) {
+        std::printf("%s: not measured\n", label);
+        return NotMeasured;
+    }
+    const bool ok = ratio <= max;
+    std::printf("%s: ratio %.3f (target <= %.2f): %s\n", label, ratio, max,
+                ok ? "meets the target" : "DOES NOT meet the target");
+    return ok ? TargetsMet : TargetMissed;
+}

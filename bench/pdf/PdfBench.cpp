@@ -140,17 +140,6 @@ double PeakRatio(PdfColours colours) {
     return (peak - before) * 1024.0 / decoded;
 }
 
-int PrintMemory(const char* label, double ratio) {
-    if (ratio < 0) {
-        std::printf("%s: not measured\n", label);
-        return NotMeasured;
-    }
-    const bool ok = ratio <= ImportPeakMax;
-    std::printf("%s: ratio %.2f (target <= %.2f): %s\n", label, ratio, ImportPeakMax,
-                ok ? "meets the target" : "DOES NOT meet the target");
-    return ok ? TargetsMet : TargetMissed;
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -186,10 +175,11 @@ int main(int argc, char** argv) {
           "write",
           "BM_ImportColour", "BM_BareColour", 1.3}});
     for (int s :
-         {PrintMemory("Peak memory importing the page in greyscale, vs the decoded page "
-                      "(2550x3300, 4 bytes a pixel)",
-                      greyPeak),
-          PrintMemory("Peak memory importing the page in colour, vs the decoded page", colourPeak)})
+         {PrintMeasuredRatio("Peak memory importing the page in greyscale, vs the decoded page "
+                             "(2550x3300, 4 bytes a pixel)",
+                             greyPeak, ImportPeakMax),
+          PrintMeasuredRatio("Peak memory importing the page in colour, vs the decoded page",
+                             colourPeak, ImportPeakMax)})
         if (s == NotMeasured || (s == TargetMissed && status == TargetsMet))
             status = s;
     std::fflush(stdout);

@@ -1,9 +1,9 @@
 #include "core/editor/FormImage.h"
 
 #include "core/support/Exception.h"
+#include "core/support/TextFile.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <QImageReader>
 #include <QPainter>
 
@@ -55,14 +55,8 @@ QImage ReadFormImage(QIODevice& device, const FormImageSizeFn& onSize) {
 }
 
 QImage ReadFormImageFile(const QString& path, const FormImageSizeFn& onSize) {
-    const QFileInfo info(path);
-    if (!info.exists())
-        throw Exception(QStringLiteral("the file \"%1\" does not exist").arg(path));
-    if (!info.isFile())
-        throw Exception(QStringLiteral("\"%1\" is not a file").arg(path));
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw Exception(QStringLiteral("cannot open \"%1\": %2").arg(path, file.errorString()));
+    OpenForReading(file);
     return ReadFormImage(file, onSize);
 }
 

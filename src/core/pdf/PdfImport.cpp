@@ -2,6 +2,7 @@
 
 #include "core/catalogue/Session.h"
 #include "core/editor/FormImage.h"
+#include "core/support/TextFile.h"
 
 #include <poppler-qt6.h>
 
@@ -89,14 +90,8 @@ std::unique_ptr<PdfDocument> PdfDocument::Checked(std::unique_ptr<Poppler::Docum
 
 std::unique_ptr<PdfDocument> PdfDocument::OpenFile(const QString& path) {
     SilencePoppler();
-    const QFileInfo info(path);
-    if (!info.exists())
-        throw Exception(QStringLiteral("the file \"%1\" does not exist").arg(path));
-    if (!info.isFile())
-        throw Exception(QStringLiteral("\"%1\" is not a file").arg(path));
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw Exception(QStringLiteral("cannot open \"%1\": %2").arg(path, file.errorString()));
+    OpenForReading(file);
     const qint64 size = file.size();
     const QByteArray head = file.read(MarkerWindow);
     QByteArray tail;

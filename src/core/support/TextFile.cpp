@@ -3,6 +3,7 @@
 #include "core/support/Exception.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
@@ -191,4 +192,15 @@ TextEncoding WriteTextLines(const QString& path, const QStringList& lines, TextE
     const TextEncoding used = EncodingForWriting(text, wanted);
     WriteFileSafely(path, EncodeText(text, used));
     return used;
+}
+
+void OpenForReading(QFile& file) {
+    const QString path = file.fileName();
+    const QFileInfo info(path);
+    if (!info.exists())
+        throw Exception(QStringLiteral("the file \"%1\" does not exist").arg(path));
+    if (!info.isFile())
+        throw Exception(QStringLiteral("\"%1\" is not a file").arg(path));
+    if (!file.open(QIODevice::ReadOnly))
+        throw Exception(QStringLiteral("cannot open \"%1\": %2").arg(path, file.errorString()));
 }

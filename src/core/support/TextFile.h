@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QFile>
 #include <QString>
 #include <QStringList>
 
@@ -40,3 +41,7 @@ TextEncoding WriteTextLines(const QString& path, const QStringList& lines, TextE
 
 // Safe whole-file write of raw bytes; raises Exception on failure.
 void WriteFileSafely(const QString& path, const QByteArray& bytes);
+
+// Opens file for reading; raises Exception saying why it cannot be: no such
+// path, not a plain file, or the system's reason.
+void OpenForReading(QFile& file);
