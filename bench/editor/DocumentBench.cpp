@@ -8,6 +8,7 @@
 #include "core/catalogue/Session.h"
 #include "core/editor/LayoutDocument.h"
 #include "core/recovery/RecoveryJournal.h"
+#include "ui/editor/FormBoxSearch.h"
 #include "ui/editor/ImageControl.h"
 #include "ui/editor/MainFormU.h"
 #include "ui/editor/PictureTools.h"
@@ -194,6 +195,10 @@ MemoryFigures MeasureMemory() {
     const double before = ResidentBytes();
     e.Main->LoadFiles();
     QApplication::processEvents();
+    // The search for printed boxes that each load starts runs beside the
+    // window; what the form keeps is measured once it is done.
+    e.Main->BoxSearch->WaitForFinished();
+    QApplication::processEvents();
     const double loaded = ResidentBytes();
     if (!Loaded(e) || before < 0 || loaded < 0)
         return m;
@@ -215,17 +220,6 @@ MemoryFigures MeasureMemory() {
         return m;
     m.History = (after - loaded) / DecodedBytes;
     return m;
-}
-
-int PrintMemory(const char* label, double ratio, double max) {
-    if (ratio < 0) {
-        std::printf("%s: not measured\n", label);
-        return NotMeasured;
-    }
-    const bool ok = ratio <= max;
-    std::printf("%s: ratio %.3f (target <= %.2f): %s\n", label, ratio, max,
-                ok ? "meets the target" : "DOES NOT meet the target");
-    return ok ? TargetsMet : TargetMissed;
 }
 
 } // namespace
@@ -250,10 +244,10 @@ int main(int argc, char** argv) {
          {"A placement with the recovery journal on, vs the same with it off", "BM_PlaceKey",
           "BM_PlaceKeyJournalOff", 1.05}});
     const int load =
-        PrintMemory("Process growth loading a 4960x7016 RGB scan with 200 entries, vs the "
-                    "decoded image (4 bytes a pixel)",
-                    memory.Load, LoadGrowthMax);
-    const int history = PrintMemory(
+        PrintMeasuredRatio("Process growth loading a 4960x7016 RGB scan with 200 entries, vs the "
+                           "decoded image (4 bytes a pixel)",
+                           memory.Load, LoadGrowthMax);
+    const int history = PrintMeasuredRatio(
         "Process growth of 100 placements, 100 undos and 100 redos on it, vs the decoded image",
         memory.History, HistoryGrowthMax);
     for (int s : {load, history})

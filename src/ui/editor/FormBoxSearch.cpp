@@ -5,12 +5,26 @@
 #include <QHashFunctions>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <malloc.h>
+
+namespace {
+
+// The search's working memory (tens of megabytes on a 600-DPI page) was
+// freed on a pool thread, whose heap keeps it: handed back to the system, so
+// that a loaded form costs its picture and not a search besides.
+void ReleaseSearchMemory() {
+    malloc_trim(0);
+}
+
+} // namespace
+
 FormBoxSearch::FormBoxSearch(QObject* parent) : QObject(parent) {
     connect(&FWatcher, &QFutureWatcher<QVector<QRect>>::finished, this, [this] {
         if (FReady || FWatcher.isCanceled() || (FCancel && *FCancel))
             return;
         FBoxes = FWatcher.result();
         FReady = true;
+        ReleaseSearchMemory();
         emit Found();
     });
 }
