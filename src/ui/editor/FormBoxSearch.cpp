@@ -2,7 +2,6 @@
 
 #include "core/analysis/BoxFinder.h"
 
-#include <QHashFunctions>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <malloc.h>
@@ -40,13 +39,12 @@ void FormBoxSearch::Cancel() {
     FWatcher.waitForFinished();
 }
 
-void FormBoxSearch::Start(const QImage& picture) {
-    // A few milliseconds for a 600-DPI page, against half a second of search.
-    const size_t hash = qHashBits(picture.constBits(), size_t(picture.sizeInBytes()));
-    if (picture.size() == FSize && hash == FHash && FCancel && !*FCancel)
+void FormBoxSearch::Start(const QImage& picture, const QString& source) {
+    // Hashing the pixels instead cost a sixth of a load.
+    if (picture.size() == FSize && !source.isEmpty() && source == FSource && FCancel && !*FCancel)
         return;
     FSize = picture.size();
-    FHash = hash;
+    FSource = source;
     Cancel();
     FBoxes.clear();
     FReady = false;

@@ -20,9 +20,10 @@ public:
     ~FormBoxSearch() override;
 
     // Starts finding the boxes of picture; what was found before is gone.
-    // The same pixels again (a reload after the layout file changed) keep
-    // what was found or is being found for them.
-    void Start(const QImage& picture);
+    // The same image file again, unchanged (a reload after the layout file
+    // changed), keeps what was found or is being found for it: source names
+    // the file and its state (path, size, last write).
+    void Start(const QImage& picture, const QString& source);
     // Whether the boxes of the last picture started are found.
     bool Ready() const { return FReady; }
     // Inner rectangles, in picture coordinates; empty until ready.
@@ -46,5 +47,5 @@ private:
     bool FReady = false;
     // The pixels last started: size and a hash of their bytes.
     QSize FSize;
-    size_t FHash = 0;
+    QString FSource;
 };

@@ -15,6 +15,8 @@
 #include "ui/editor/ImageControl.h"
 
 #include <QAction>
+#include <QDateTime>
+#include <QFileInfo>
 #include <QFontMetrics>
 #include <QToolButton>
 
@@ -38,7 +40,11 @@ void TMainForm::FindBoxesBtnClick() {
 void TMainForm::StartFindingBoxes() {
     // The old form's outlines go with it; the new ones appear when found
     // (at once for the same pixels reloaded).
-    BoxSearch->Start(Image1->Picture);
+    const QFileInfo file(ImageFilename);
+    BoxSearch->Start(Image1->Picture, QStringLiteral("%1|%2|%3")
+                                          .arg(file.absoluteFilePath())
+                                          .arg(file.size())
+                                          .arg(file.lastModified().toMSecsSinceEpoch()));
     ShowBoxOutlines();
 }
 
